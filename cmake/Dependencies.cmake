@@ -1,0 +1,18 @@
+# Every dependency comes from a Debian package (scripts/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(XCRYPT REQUIRED IMPORTED_TARGET libxcrypt)
+
+if(VORTAN_TESTS AND NOT VORTAN_FUZZ)
+  find_package(GTest REQUIRED)
+endif()
+if(VORTAN_BENCH AND NOT VORTAN_FUZZ)
+  find_package(benchmark REQUIRED)
+endif()

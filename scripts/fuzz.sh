@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs every built libFuzzer target for the given number of seconds (default 15),
+# seeded from fuzz/corpus/<target>/ when it exists. Any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-15}
+shopt -s nullglob
+for fuzzer in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  work=$(mktemp -d)
+  seeds=()
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  echo "fuzzing $name for ${seconds}s"
+  "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$work/" "$work" "${seeds[@]}" >"$work/log" 2>&1 || {
+    tail -n 40 "$work/log"
+    echo "fuzz target $name found a problem (artifacts in $work)"
+    exit 1
+  }
+  rm -rf "$work"
+done
