@@ -69,10 +69,13 @@ private:
 
 // A growable buffer whose valid bytes are always the first GetSize() bytes of one
 // contiguous block; ordinary packets fit the inline buffer and never touch the heap.
+// Seeking past the end grows the buffer and zero-fills the gap.
 class CUnlimitedStream : public Stream
 {
 public:
     static constexpr uint64_t INLINE_CAPACITY = 4096;
+    // Growth beyond this fails (the write returns 0, the seek returns false).
+    static constexpr uint64_t MAX_CAPACITY = uint64_t(1) << 32;
 
     CUnlimitedStream();
     ~CUnlimitedStream() override;

@@ -22,6 +22,7 @@ public:
     TRef(const TRef& other) : TRef(other.m_p) {}
     TRef(TRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     template <class U> TRef(const TRef<U>& other) : TRef(other.Get()) {}
+    template <class U> TRef(TRef<U>&& other) noexcept : m_p(other.Detach()) {}
     ~TRef() { Reset(); }
 
     TRef& operator=(const TRef& other)
