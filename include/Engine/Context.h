@@ -1,0 +1,89 @@
+#pragma once
+// The process context: the one engine object every subsystem reaches through
+// GetContext(). It owns the logger and the HTTP user-agent text, and echoes every
+// log line to the console in its level's colour. It lives on the entry point's
+// stack: created first, destroyed last (which writes the log's closing banner).
+
+#include "Engine/Stream.h"
+#include "Engine/TesselReference.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Tessel3D
+{
+
+// Writes log lines to the log file: "<time> " when a timestamp format is set, the
+// level's ten-character tag for levels above 0, the message and "\r\n". One write
+// per line under a lock, so lines from several threads never interleave.
+class Logger
+{
+public:
+    // Longest timestamp format kept, in UTF-16 code units.
+    static constexpr size_t MAX_TIMESTAMP_FORMAT = 64;
+    // Longest formatted time written, in UTF-16 code units.
+    static constexpr size_t MAX_TIMESTAMP = 512;
+
+    // An empty format writes no timestamp.
+    void SetTimestampFormat(std::string_view format);
+    std::string GetTimestampFormat() const;
+
+    // Takes the stream as the log file and writes the opening banner.
+    void SetLogFile(TRef<Stream> pFile);
+    bool HasLogFile() const;
+    // Writes one line to the log file only (nothing happens without one).
+    void Write(int level, std::string_view message);
+    // Writes the closing banner and releases the log file.
+    void Close();
+
+    // Console colour of a level, as a console text attribute.
+    static uint16_t GetLevelColour(int level);
+
+private:
+    void WriteLocked(int level, std::string_view message);
+
+    mutable std::mutex m_Lock;
+    std::string m_TimestampFormat;
+    TRef<Stream> m_pFile;
+};
+
+class Context
+{
+public:
+    // A server has no screen; textures and scripts that ask get the usual 96 x 96.
+    static constexpr int SCREEN_DPI_X = 96;
+    static constexpr int SCREEN_DPI_Y = 96;
+
+    explicit Context(std::string_view timestampFormat = {});
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    // Writes the closing banner; clears the process context if it is this one.
+    ~Context();
+
+    // Starts the engine clock, seeds rand, builds the user agent and makes this the
+    // process context.
+    void Initialise();
+    bool IsInitialised() const { return m_bInitialised; }
+
+    Logger& GetLogger() { return m_Logger; }
+    // Writes a formatted line to the log file and to the console.
+    void Log(int level, std::string_view line);
+
+    // "Tessel3D/1.2.0  (Linux <release>; <machine>)" after Initialise, plus what
+    // the host appends.
+    const std::string& GetUserAgent() const { return m_UserAgent; }
+    // Appends one space (unless the user agent is empty) and the text.
+    void AppendUserAgent(std::string_view text);
+
+private:
+    bool m_bInitialised = false;
+    Logger m_Logger;
+    std::string m_UserAgent;
+};
+
+// The process context, or nullptr before one is initialised.
+Context* GetContext();
+
+} // namespace Tessel3D

@@ -1,0 +1,65 @@
+#include "Engine/Context.h"
+
+#include "Engine/Text.h"
+#include "Engine/Thread.h"
+#include "Platform/Console.h"
+#include "Platform/SystemInfo.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+
+namespace Tessel3D
+{
+
+namespace
+{
+std::atomic<Context*> s_pContext{nullptr};
+}
+
+Context* GetContext()
+{
+    return s_pContext.load(std::memory_order_acquire);
+}
+
+Context::Context(std::string_view timestampFormat)
+{
+    m_Logger.SetTimestampFormat(timestampFormat);
+}
+
+Context::~Context()
+{
+    m_Logger.Close();
+    Context* pThis = this;
+    s_pContext.compare_exchange_strong(pThis, nullptr);
+}
+
+void Context::Initialise()
+{
+    GetTimeMs();
+    m_bInitialised = true;
+    s_pContext.store(this, std::memory_order_release);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    Platform::SSystemDescription system = Platform::GetSystemDescription();
+    m_UserAgent.clear();
+    AppendUserAgent("Tessel3D/1.2.0");
+    // The comment starts with a space of its own, so two spaces separate it from
+    // the engine token, as clients and listing services have always seen it.
+    AppendUserAgent(" (" + system.name + " " + system.release + "; " + system.machine + ")");
+}
+
+void Context::Log(int level, std::string_view line)
+{
+    m_Logger.Write(level, line);
+    Platform::WriteConsoleLine(line, Logger::GetLevelColour(level));
+}
+
+void Context::AppendUserAgent(std::string_view text)
+{
+    if (!m_UserAgent.empty())
+        m_UserAgent += ' ';
+    m_UserAgent += text;
+}
+
+} // namespace Tessel3D
