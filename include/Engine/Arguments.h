@@ -147,6 +147,8 @@ private:
 template <class T, uint8_t TYPE> class TArgumentValue final : public CArgument
 {
 public:
+    static constexpr uint8_t TYPE_ID = TYPE;
+
     explicit TArgumentValue(const T& value = T()) : CArgument(TYPE), m_Value(value) {}
 
     bool Read(Stream* pStream) override { return pStream->Read(&m_Value, sizeof(T)) == sizeof(T); }
@@ -353,7 +355,8 @@ public:
     bool Write(Stream* pStream) const override;
     TRef<CArgument> Clone() const override;
 
-    // Stores the value under the key, replacing (and releasing) a different value there.
+    // Stores the value under the key, replacing (and releasing) a different value
+    // there; a null value removes the key. Keys are kept as valid UTF-8.
     void Set(std::string_view key, TRef<CArgument> value);
     bool Remove(std::string_view key);
     // The value under the key, or null.

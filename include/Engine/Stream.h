@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace Tessel3D
 {
@@ -151,6 +152,10 @@ bool WriteString(Stream* pStream, std::string_view text);
 // Reads a string (invalid UTF-8 is replaced, never passed on). When pConsumed is
 // given it is set to 1 plus the byte count. False on a short read.
 bool ReadString(Stream* pStream, std::string& text, uint64_t* pConsumed = nullptr);
+
+// Length-prefixed byte buffer: varint byte count, then the bytes as they are.
+bool WriteBytes(Stream* pStream, const void* pData, size_t size);
+bool ReadBytes(Stream* pStream, std::vector<uint8_t>& bytes);
 
 // Fixed-width values, written and read raw in little-endian order with one call.
 template <class T> bool WriteValue(Stream* pStream, const T& value)

@@ -3,6 +3,7 @@
 // objects are TWeakRef in BaseObject.h.
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace Tessel3D
@@ -21,8 +22,14 @@ public:
     }
     TRef(const TRef& other) : TRef(other.m_p) {}
     TRef(TRef&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-    template <class U> TRef(const TRef<U>& other) : TRef(other.Get()) {}
-    template <class U> TRef(TRef<U>&& other) noexcept : m_p(other.Detach()) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TRef(const TRef<U>& other) : TRef(other.Get())
+    {
+    }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    TRef(TRef<U>&& other) noexcept : m_p(other.Detach())
+    {
+    }
     ~TRef() { Reset(); }
 
     TRef& operator=(const TRef& other)

@@ -46,42 +46,61 @@ uint32_t GetVarUIntSize(uint32_t value)
     return size;
 }
 
-bool WriteString(Stream* pStream, std::string_view text)
+namespace
 {
-    if (text.empty())
-        return WriteVarUInt(pStream, 0);
-    // Only valid UTF-8 goes on the wire.
-    std::string sanitized;
-    if (!IsValidUtf8(text))
-    {
-        sanitized = SanitizeUtf8(text);
-        text = sanitized;
-    }
-    if (text.size() > UINT32_MAX || !WriteVarUInt(pStream, static_cast<uint32_t>(text.size())))
-        return false;
-    return pStream->Write(text.data(), text.size()) == text.size();
-}
 
-bool ReadString(Stream* pStream, std::string& text, uint64_t* pConsumed)
+// Reads a varint byte count and that many bytes, in pieces so that a declared
+// length the stream cannot back does not allocate the whole amount up front.
+template <class Buffer> bool ReadLengthPrefixed(Stream* pStream, Buffer& bytes)
 {
     uint32_t length;
     if (!ReadVarUInt(pStream, length))
         return false;
-    // Read in pieces so that a declared length the stream cannot back does not
-    // allocate the whole amount up front.
     constexpr size_t PIECE = 64 * 1024;
-    std::string bytes;
-    while (bytes.size() < length)
+    Buffer read;
+    while (read.size() < length)
     {
-        size_t piece = std::min<size_t>(PIECE, length - bytes.size());
-        size_t old = bytes.size();
-        bytes.resize(old + piece);
-        if (pStream->Read(bytes.data() + old, piece) != piece)
+        size_t piece = std::min<size_t>(PIECE, length - read.size());
+        size_t old = read.size();
+        read.resize(old + piece);
+        if (pStream->Read(read.data() + old, piece) != piece)
             return false;
     }
-    text = SanitizeUtf8(bytes);
+    bytes = std::move(read);
+    return true;
+}
+
+} // namespace
+
+bool WriteBytes(Stream* pStream, const void* pData, size_t size)
+{
+    if (size > UINT32_MAX || !WriteVarUInt(pStream, static_cast<uint32_t>(size)))
+        return false;
+    return size == 0 || pStream->Write(pData, size) == size;
+}
+
+bool ReadBytes(Stream* pStream, std::vector<uint8_t>& bytes)
+{
+    return ReadLengthPrefixed(pStream, bytes);
+}
+
+bool WriteString(Stream* pStream, std::string_view text)
+{
+    // Only valid UTF-8 goes on the wire.
+    if (IsValidUtf8(text))
+        return WriteBytes(pStream, text.data(), text.size());
+    std::string sanitized = SanitizeUtf8(text);
+    return WriteBytes(pStream, sanitized.data(), sanitized.size());
+}
+
+bool ReadString(Stream* pStream, std::string& text, uint64_t* pConsumed)
+{
+    std::string bytes;
+    if (!ReadLengthPrefixed(pStream, bytes))
+        return false;
     if (pConsumed)
-        *pConsumed = 1 + static_cast<uint64_t>(length);
+        *pConsumed = 1 + static_cast<uint64_t>(bytes.size());
+    text = SanitizeUtf8(bytes);
     return true;
 }
 
