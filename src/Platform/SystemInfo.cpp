@@ -25,7 +25,7 @@ std::string Trim(std::string text)
 std::string ReadCpuidBrand()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000004)
+    if (static_cast<unsigned int>(__get_cpuid_max(0x80000000, nullptr)) < 0x80000004)
         return {};
     unsigned int words[12] = {};
     for (unsigned int leaf = 0; leaf < 3; ++leaf)
