@@ -68,6 +68,11 @@ public:
     bool IsInitialised() const { return m_bInitialised; }
 
     Logger& GetLogger() { return m_Logger; }
+    // Opens the log file: the path is expanded once with strftime conversions
+    // against the local time ("logs/%Y.log"), an existing file is appended to and
+    // a missing one created. False, and no log file, when the path is empty or the
+    // file cannot be opened.
+    bool OpenLogFile(std::string_view logPath);
     // Writes a formatted line to the log file and to the console.
     void Log(int level, std::string_view line);
 

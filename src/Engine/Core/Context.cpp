@@ -3,6 +3,8 @@
 #include "Engine/Text.h"
 #include "Engine/Thread.h"
 #include "Platform/Console.h"
+#include "Platform/Files.h"
+#include "Platform/LocalTime.h"
 #include "Platform/SystemInfo.h"
 
 #include <atomic>
@@ -47,6 +49,26 @@ void Context::Initialise()
     // The comment starts with a space of its own, so two spaces separate it from
     // the engine token, as clients and listing services have always seen it.
     AppendUserAgent(" (" + system.name + " " + system.release + "; " + system.machine + ")");
+}
+
+bool Context::OpenLogFile(std::string_view logPath)
+{
+    if (logPath.empty())
+        return false;
+    std::string path = Platform::FormatLocalTime(std::string(logPath));
+    int fd = Platform::OpenFile(path, Platform::EFileMode::ReadWrite);
+    if (fd < 0)
+    {
+        if (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0)
+            Platform::MakeDirectories(path.substr(0, slash));
+        fd = Platform::OpenFile(path, Platform::EFileMode::CreateAlways);
+    }
+    if (fd < 0)
+        return false;
+    auto pFile = MakeRef<CFileStream>(fd);
+    pFile->Seek(0, SEEK_ORIGIN_END);
+    m_Logger.SetLogFile(std::move(pFile));
+    return true;
 }
 
 void Context::Log(int level, std::string_view line)

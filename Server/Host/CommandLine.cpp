@@ -1,0 +1,63 @@
+#include "Host/CommandLine.h"
+
+#include "Engine/Text.h"
+
+#include <string_view>
+
+using namespace Tessel3D;
+
+namespace
+{
+
+constexpr size_t MAX_BIND_IP = 64;
+
+struct SOption
+{
+    const char* name;
+    bool takesValue;
+    void (*apply)(SCommandLine& options, std::string_view value);
+};
+
+// Numbers parse like the C runtime's wcstol (leading digits, 0 without any);
+// ports keep the low 16 bits, as the port fields hold.
+uint16_t ParsePort(std::string_view value)
+{
+    return static_cast<uint16_t>(ParseInt32(value));
+}
+
+const SOption OPTIONS[] = {
+    {"-dumpdoc", false, [](SCommandLine& options, std::string_view) { options.dumpDocumentation = true; }},
+    {"-config", true, [](SCommandLine& options, std::string_view value) { options.configPath = value; }},
+    {"-noinput", false, [](SCommandLine& options, std::string_view) { options.noInput = true; }},
+    {"-allowadmin", false, [](SCommandLine& options, std::string_view) { options.allowAdmin = true; }},
+    {"-multithreaded", false, [](SCommandLine& options, std::string_view) { options.multithreaded = true; }},
+    {"-disablemultithreaded", false, [](SCommandLine& options, std::string_view) { options.multithreaded = false; }},
+    {"-port", true, [](SCommandLine& options, std::string_view value) { options.port = ParsePort(value); }},
+    {"-httpport", true, [](SCommandLine& options, std::string_view value) { options.httpPort = ParsePort(value); }},
+    {"-rconport", true, [](SCommandLine& options, std::string_view value) { options.rconPort = ParsePort(value); }},
+    {"-maxplayers", true,
+     [](SCommandLine& options, std::string_view value) { options.maxPlayers = ParseInt32(value); }},
+    {"-bindip", true,
+     [](SCommandLine& options, std::string_view value) { options.bindIP = TruncateUtf16(value, MAX_BIND_IP); }},
+};
+
+} // namespace
+
+SCommandLine ParseCommandLine(int argc, const char* const* argv)
+{
+    SCommandLine options;
+    for (int i = 0; i < argc; ++i)
+    {
+        for (const SOption& option : OPTIONS)
+        {
+            if (!EqualsIgnoreCase(argv[i], option.name))
+                continue;
+            if (!option.takesValue)
+                option.apply(options, {});
+            else if (i + 1 < argc)
+                option.apply(options, argv[++i]);
+            break;
+        }
+    }
+    return options;
+}

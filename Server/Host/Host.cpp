@@ -1,0 +1,110 @@
+#include "Host/Host.h"
+
+#include "BaseServer.h"
+#include "Host/CommandLine.h"
+#include "Host/InputThread.h"
+#include "Host/MainLoop.h"
+
+#include "Engine/Assert.h"
+#include "Engine/Context.h"
+#include "Engine/Log.h"
+#include "Engine/UnhandledException.h"
+#include "Platform/Console.h"
+#include "Platform/Privileges.h"
+#include "Platform/Signals.h"
+
+#include <memory>
+
+using namespace Tessel3D;
+
+namespace
+{
+
+constexpr uint32_t NETWORK_PROTOCOL_VERSION = 29;
+constexpr const char* PRODUCT_TOKEN = "VortanServer/1.7.3";
+constexpr const char* LOG_TIMESTAMP_FORMAT = "%d/%m/%Y - %X";
+constexpr const char* DEFAULT_LOG_PATH = "logs/ServerLog.log";
+
+// Routes the stop signals to the server's stop event for as long as it exists.
+class CStopSignalRoute
+{
+public:
+    explicit CStopSignalRoute(CEvent& stopEvent)
+    {
+        Platform::InstallStopSignals([&stopEvent] { stopEvent.Set(); });
+    }
+    ~CStopSignalRoute() { Platform::RemoveStopHook(); }
+    CStopSignalRoute(const CStopSignalRoute&) = delete;
+    CStopSignalRoute& operator=(const CStopSignalRoute&) = delete;
+};
+
+// Asks before running as root; true to go on.
+bool ConfirmRunningAsRoot()
+{
+    if (!Platform::IsRunningAsRoot())
+        return true;
+    LogWarning("*** The server is running as administrator! ***");
+    LogWarning("*** This could allow possible exploits to take over your pc ***");
+    LogWarning("*** Start with -allowadmin to ignore this warning ***");
+    Platform::WriteStdout("Would you like to continue startup? (Y/[N])");
+    int key = Platform::ReadKey();
+    Platform::WriteStdout("\n");
+    return key == 'Y' || key == 'y';
+}
+
+int FailureExit()
+{
+    Platform::WriteStdout("Press any key to continue ...");
+    Platform::ReadKey();
+    Platform::WriteStdout("\n");
+    return 1;
+}
+
+int RunServer(Context& context, int argc, const char* const* argv)
+{
+    context.Initialise();
+    context.AppendUserAgent(PRODUCT_TOKEN);
+
+    auto pServer = std::make_unique<CBaseServer>();
+    pServer->m_uiNetVersion = NETWORK_PROTOCOL_VERSION;
+    CStopSignalRoute stopSignals(pServer->GetStopEvent());
+    pServer->m_CommandLine = ParseCommandLine(argc, argv);
+
+    if (!pServer->m_CommandLine.allowAdmin && !ConfirmRunningAsRoot())
+        return 1;
+
+    context.OpenLogFile(DEFAULT_LOG_PATH);
+    pServer->ApplyCommandLineOverrides();
+    if (!pServer->Start())
+        return FailureExit();
+
+    std::unique_ptr<CInputThread> pInputThread;
+    if (!pServer->m_CommandLine.noInput)
+    {
+        pInputThread = std::make_unique<CInputThread>(pServer->GetConsoleQueue());
+        pInputThread->Start();
+    }
+
+    RunMainLoop(*pServer);
+
+    pInputThread.reset();
+    LogInfo("Server shutting down...");
+    return 0;
+}
+
+} // namespace
+
+int RunHost(int argc, const char* const* argv)
+{
+    SetAssertionReportEnabled(false);
+    Context context(LOG_TIMESTAMP_FORMAT);
+    try
+    {
+        return RunServer(context, argc, argv);
+    }
+    catch (const std::exception& exception)
+    {
+        ReportUnhandledException(exception);
+        return 1;
+    }
+}

@@ -1,0 +1,6 @@
+#include "Host/Host.h"
+
+int main(int argc, char** argv)
+{
+    return RunHost(argc, argv);
+}
