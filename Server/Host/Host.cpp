@@ -7,9 +7,12 @@
 
 #include "Engine/Assert.h"
 #include "Engine/Context.h"
+#include "Engine/FileSystem.h"
 #include "Engine/Log.h"
+#include "Engine/Tar.h"
 #include "Engine/UnhandledException.h"
 #include "Platform/Console.h"
+#include "Platform/EmbeddedArchive.h"
 #include "Platform/Privileges.h"
 #include "Platform/Signals.h"
 
@@ -38,6 +41,19 @@ public:
     CStopSignalRoute& operator=(const CStopSignalRoute&) = delete;
 };
 
+// Mounts the data archive linked into the executable after the working directory,
+// so a real file shadows the archived file of the same path. An executable without
+// the archive, or an archive that does not parse, runs without it.
+void MountEmbeddedArchive(CFileSystem& fileSystem)
+{
+    std::span<const uint8_t> bytes = Platform::GetEmbeddedArchive();
+    if (bytes.empty())
+        return;
+    auto pArchive = std::make_unique<CTARArchive>();
+    if (pArchive->Load(MakeRef<CMemoryStream>(bytes.data(), bytes.size()).Get()))
+        fileSystem.AddMount(std::move(pArchive));
+}
+
 // Asks before running as root; true to go on.
 bool ConfirmRunningAsRoot()
 {
@@ -64,6 +80,7 @@ int RunServer(Context& context, int argc, const char* const* argv)
 {
     context.Initialise();
     context.AppendUserAgent(PRODUCT_TOKEN);
+    MountEmbeddedArchive(*context.GetFileSystem());
 
     auto pServer = std::make_unique<CBaseServer>();
     pServer->m_uiNetVersion = NETWORK_PROTOCOL_VERSION;

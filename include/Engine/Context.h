@@ -1,19 +1,22 @@
 #pragma once
 // The process context: the one engine object every subsystem reaches through
-// GetContext(). It owns the logger and the HTTP user-agent text, and echoes every
-// log line to the console in its level's colour. It lives on the entry point's
+// GetContext(). It owns the logger, the virtual file system and the HTTP
+// user-agent text, and echoes every log line to the console in its level's colour. It lives on the entry point's
 // stack: created first, destroyed last (which writes the log's closing banner).
 
 #include "Engine/Stream.h"
 #include "Engine/TesselReference.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 namespace Tessel3D
 {
+
+class CFileSystem;
 
 // Writes log lines to the log file: "<time> " when a timestamp format is set, the
 // level's ten-character tag for levels above 0, the message and "\r\n". One write
@@ -62,16 +65,20 @@ public:
     // Writes the closing banner; clears the process context if it is this one.
     ~Context();
 
-    // Starts the engine clock, seeds rand, builds the user agent and makes this the
-    // process context.
+    // Starts the engine clock, makes this the process context, seeds rand, creates
+    // the file system with the working directory as its first mount and builds
+    // the user agent. Throws XErrnoException when the working directory cannot be
+    // read.
     void Initialise();
     bool IsInitialised() const { return m_bInitialised; }
 
     Logger& GetLogger() { return m_Logger; }
-    // Opens the log file: the path is expanded once with strftime conversions
-    // against the local time ("logs/%Y.log"), an existing file is appended to and
-    // a missing one created. False, and no log file, when the path is empty or the
-    // file cannot be opened.
+    // Null before Initialise.
+    CFileSystem* GetFileSystem() const { return m_pFileSystem.get(); }
+    // Opens the log file through the file system: the path is expanded once with
+    // strftime conversions against the local time ("logs/%Y.log"), an existing
+    // file is appended to and a missing one created with its directories. False, and no log file, when the path is
+    // empty or the file cannot be opened.
     bool OpenLogFile(std::string_view logPath);
     // Writes a formatted line to the log file and to the console.
     void Log(int level, std::string_view line);
@@ -85,6 +92,7 @@ public:
 private:
     bool m_bInitialised = false;
     Logger m_Logger;
+    std::unique_ptr<CFileSystem> m_pFileSystem;
     std::string m_UserAgent;
 };
 

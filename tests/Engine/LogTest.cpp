@@ -157,3 +157,34 @@ TEST_F(LogTest, UserAgentNamesTheEngineAndTheSystem)
     m_pContext.reset();
     EXPECT_EQ(GetContext(), nullptr);
 }
+
+TEST_F(LogTest, LogPathIsExpandedOnceAndAnExistingFileIsAppendedTo)
+{
+    std::filesystem::path previousDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(m_Directory);
+    Context context("");
+    context.Initialise();
+    std::filesystem::current_path(previousDirectory);
+
+    std::string year = std::to_string(1900 +
+                                      []
+                                      {
+                                          std::time_t now = std::time(nullptr);
+                                          return std::localtime(&now)->tm_year;
+                                      }());
+    std::filesystem::path expanded = m_Directory / "logs" / year / "server.log";
+    std::filesystem::create_directories(expanded.parent_path());
+    std::ofstream(expanded, std::ios::binary) << "earlier run\r\n";
+
+    ASSERT_TRUE(context.OpenLogFile("logs/%Y/server.log"));
+    LogInfo("appended");
+    std::ifstream file(expanded, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    EXPECT_TRUE(content.str().starts_with("earlier run\r\n" + RULE + "\r\n")) << content.str();
+    EXPECT_TRUE(content.str().ends_with("[INFO]    appended\r\n")) << content.str();
+
+    EXPECT_TRUE(context.OpenLogFile("new/directory/server.log"));
+    EXPECT_TRUE(std::filesystem::exists(m_Directory / "new" / "directory" / "server.log"));
+    EXPECT_FALSE(context.OpenLogFile(""));
+}

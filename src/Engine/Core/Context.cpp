@@ -1,5 +1,7 @@
 #include "Engine/Context.h"
 
+#include "Engine/Exception.h"
+#include "Engine/FileSystem.h"
 #include "Engine/Text.h"
 #include "Engine/Thread.h"
 #include "Platform/Console.h"
@@ -8,6 +10,7 @@
 #include "Platform/SystemInfo.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -31,6 +34,7 @@ Context::Context(std::string_view timestampFormat)
 
 Context::~Context()
 {
+    m_pFileSystem.reset();
     m_Logger.Close();
     Context* pThis = this;
     s_pContext.compare_exchange_strong(pThis, nullptr);
@@ -43,6 +47,15 @@ void Context::Initialise()
     s_pContext.store(this, std::memory_order_release);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
+    m_pFileSystem = std::make_unique<CFileSystem>();
+    std::string workingDirectory = Platform::GetCurrentDirectory();
+    if (workingDirectory.empty())
+    {
+        int error = errno;
+        throw XErrnoException(error, Platform::GetErrorText(error), __FILE__, __PRETTY_FUNCTION__, __LINE__);
+    }
+    m_pFileSystem->AddDirectoryMount(std::move(workingDirectory));
+
     Platform::SSystemDescription system = Platform::GetSystemDescription();
     m_UserAgent.clear();
     AppendUserAgent("Tessel3D/1.2.0");
@@ -53,20 +66,14 @@ void Context::Initialise()
 
 bool Context::OpenLogFile(std::string_view logPath)
 {
-    if (logPath.empty())
+    if (logPath.empty() || !m_pFileSystem)
         return false;
     std::string path = Platform::FormatLocalTime(std::string(logPath));
-    int fd = Platform::OpenFile(path, Platform::EFileMode::ReadWrite);
-    if (fd < 0)
-    {
-        if (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0)
-            Platform::MakeDirectories(path.substr(0, slash));
-        fd = Platform::OpenFile(path, Platform::EFileMode::CreateAlways);
-    }
-    if (fd < 0)
+    TRef<Stream> pFile = m_pFileSystem->Open(path, true);
+    if (!pFile)
+        pFile = m_pFileSystem->Create(path);
+    if (!pFile || !pFile->Seek(0, SEEK_ORIGIN_END))
         return false;
-    auto pFile = MakeRef<CFileStream>(fd);
-    pFile->Seek(0, SEEK_ORIGIN_END);
     m_Logger.SetLogFile(std::move(pFile));
     return true;
 }
