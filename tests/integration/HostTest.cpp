@@ -145,3 +145,18 @@ TEST(HostTest, RootWithoutAllowAdminIsAskedAndStopsUnlessYes)
         }
     }
 }
+
+TEST(HostTest, SecondStopSignalEndsTheProcessAtOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the root question to hold the server before its main loop";
+    ServerProcess server;
+    ASSERT_TRUE(server.Start({}, {.terminalInput = true}));
+    ASSERT_TRUE(server.WaitForOutput("(Y/[N])"));
+    // The first signal only sets the stop event; the question still waits for a key.
+    server.SendSignal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(server.IsRunning());
+    server.SendSignal(SIGINT);
+    EXPECT_EQ(server.WaitForExit(), 128 + SIGINT);
+}
