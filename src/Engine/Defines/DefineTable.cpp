@@ -1,0 +1,16 @@
+#include "Engine/Defines.h"
+
+namespace Tessel3D
+{
+
+void CDefineTable::AddDefine(std::string_view name, int32_t value)
+{
+    m_Defines.push_back({std::string(name), false, static_cast<uint32_t>(value)});
+}
+
+void CDefineTable::AddUnsignedDefine(std::string_view name, uint32_t value)
+{
+    m_Defines.push_back({std::string(name), true, value});
+}
+
+} // namespace Tessel3D
