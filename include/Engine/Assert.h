@@ -14,5 +14,5 @@ bool IsAssertionReportEnabled();
 } // namespace Tessel3D
 
 #define TESSEL_ASSERT(expression)                                                                                      \
-    ((expression) ? static_cast<void>(0)                                                                              \
+    ((expression) ? static_cast<void>(0)                                                                               \
                   : ::Tessel3D::ReportAssertion(#expression, __FILE__, __PRETTY_FUNCTION__, __LINE__))

@@ -11,6 +11,8 @@
 namespace Tessel3D
 {
 
+class Stream;
+
 struct SDefine
 {
     std::string m_Name;
@@ -39,5 +41,11 @@ private:
 // Writes "Defines.xml" to a native path: root "Defines", one "Define" per entry in
 // table order with "Name" and "Value", UTF-8. False when the file cannot be written.
 bool WriteDefinesXml(const CDefineTable& table, const std::string& path);
+
+// Reads a C header made only of enum declarations and appends one signed entry per
+// enumerator. On the first error it logs "<fileName>(<line>): <message>" at ERROR
+// and stops; entries appended before the error stay. True when the header parsed
+// completely.
+bool ParseEnumHeader(Stream* pStream, std::string_view fileName, CDefineTable& table);
 
 } // namespace Tessel3D

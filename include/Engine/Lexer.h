@@ -1,0 +1,146 @@
+#pragma once
+// The engine's general lexer: turns source text into tokens (identifiers, keywords,
+// integers, floats, string and character literals, operators), skipping whitespace
+// and comments ("#" and "//" to the end of the line, "/* ... */") and counting lines.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Tessel3D
+{
+
+// A one-character token is its character's code point; every other token lies
+// above the code point range, in the order its names are listed.
+enum ETokenType : int32_t
+{
+    TK_ERROR = -2, // malformed input; the lexer's GetError() says why
+    TK_EOF = -1,
+    TK_IDENTIFIER = 0x110000,
+    TK_STRING_LITERAL,
+    TK_INTEGER, // also a character literal, with its code point as value
+    TK_FLOAT,
+    TK_BASE,
+    TK_DELETE,
+    TK_EQ,
+    TK_NE,
+    TK_LE,
+    TK_GE,
+    TK_SWITCH,
+    TK_ARROW,
+    TK_AND,
+    TK_OR,
+    TK_IF,
+    TK_ELSE,
+    TK_WHILE,
+    TK_BREAK,
+    TK_FOR,
+    TK_DO,
+    TK_NULL,
+    TK_FOREACH,
+    TK_IN,
+    TK_NEWSLOT,
+    TK_MODULO, // for parsers; the lexer gives '%'
+    TK_LET,
+    TK_CLONE,
+    TK_FUNCTION,
+    TK_RETURN,
+    TK_TYPEOF,
+    TK_UMINUS, // for parsers; the lexer gives '-'
+    TK_PLUSEQ,
+    TK_MINUSEQ,
+    TK_CONTINUE,
+    TK_YIELD,
+    TK_TRY,
+    TK_CATCH,
+    TK_THROW,
+    TK_SHIFTL,
+    TK_SHIFTR,
+    TK_RESUME,
+    TK_DOUBLE_COLON,
+    TK_CASE,
+    TK_DEFAULT,
+    TK_THIS,
+    TK_PLUSPLUS,
+    TK_MINUSMINUS,
+    TK_3WAYSCMP,
+    TK_USHIFTR,
+    TK_CLASS,
+    TK_EXTENDS,
+    TK_UNNAMED, // a slot without a name that the lexer never produces
+    TK_CONSTRUCTOR,
+    TK_INSTANCEOF,
+    TK_VARPARAMS,
+    TK___LINE__,
+    TK___FILE__,
+    TK_TRUE,
+    TK_FALSE,
+    TK_MULEQ,
+    TK_DIVEQ,
+    TK_MODEQ,
+    TK_ATTR_OPEN,
+    TK_ATTR_CLOSE,
+    TK_STATIC,
+    TK_ENUM,
+    TK_CONST,
+    TK_RAWCALL,
+    TK_END,
+};
+
+// How messages name a token: a one-character token by its character (control
+// characters as "\xHH"), the others by their name ("identifier", "float", "TK_EQ"...);
+// the end of the text is "end of file".
+std::string GetTokenName(int32_t token);
+
+class CLexer
+{
+public:
+    // Longest identifier or keyword, in characters; a longer one is an error.
+    static constexpr size_t MAX_IDENTIFIER_LENGTH = 255;
+
+    // Copies the UTF-8 text (invalid sequences read as U+FFFD).
+    explicit CLexer(std::string_view text);
+
+    // Reads the next token and returns its type: TK_EOF at the end of the text, and
+    // TK_ERROR for malformed input, after which every call returns TK_ERROR again.
+    int32_t Lex();
+
+    int32_t GetToken() const { return m_Token; }
+    // An identifier's or keyword's spelling, a string literal's contents with escapes
+    // resolved, an operator's or character's text.
+    const std::string& GetText() const { return m_TokenText; }
+    // Value of TK_INTEGER (decimal numbers wrap at 32 bits).
+    uint32_t GetInteger() const { return m_Integer; }
+    double GetFloat() const { return m_Float; }
+    // Current line, counted from 1 by line feeds.
+    int GetLine() const { return m_Line; }
+    // Why the last call returned TK_ERROR.
+    const std::string& GetError() const { return m_Error; }
+
+private:
+    int32_t LexIdentifier();
+    int32_t LexNumber();
+    int32_t LexHexNumber();
+    int32_t LexOctalNumber();
+    int32_t LexString(char16_t delimiter);
+    int32_t LexOperatorOrCharacter();
+    bool ReadEscape(std::u16string& value);
+    bool SkipBlockComment();
+    void SkipLine();
+
+    // The unit at an offset from the cursor, or -1 past the end.
+    int32_t Peek(size_t offset = 0) const;
+    int32_t Accept(int32_t token, size_t length);
+    int32_t Fail(const char* message);
+
+    std::u16string m_Text;
+    size_t m_Position = 0;
+    int m_Line = 1;
+    int32_t m_Token = TK_EOF;
+    std::string m_TokenText;
+    uint32_t m_Integer = 0;
+    double m_Float = 0;
+    std::string m_Error;
+};
+
+} // namespace Tessel3D
