@@ -26,6 +26,7 @@ namespace
 constexpr uint32_t NETWORK_PROTOCOL_VERSION = 29;
 constexpr const char* PRODUCT_TOKEN = "VortanServer/1.7.3";
 constexpr const char* LOG_TIMESTAMP_FORMAT = "%d/%m/%Y - %X";
+// The log file until the configuration's logpath key is read.
 constexpr const char* DEFAULT_LOG_PATH = "logs/ServerLog.log";
 
 // Routes the stop signals to the server's stop event for as long as it exists.

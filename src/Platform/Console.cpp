@@ -2,6 +2,7 @@
 
 #include "Platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <poll.h>

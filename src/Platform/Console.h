@@ -28,8 +28,8 @@ enum class EConsoleRead
     Timeout, // no complete line within the time limit
     Closed,  // standard input has ended or cannot be read
 };
-// Reads the next line from standard input, waiting at most timeoutMs. The line
-// keeps its line feed; a line longer than maxBytes comes in pieces of maxBytes,
+// Reads the next line from standard input; Timeout when no input arrives for
+// timeoutMs. The line keeps its line feed; a line longer than maxBytes comes in pieces of maxBytes,
 // and a last line without a line feed is returned when the input ends. One
 // reader at a time.
 EConsoleRead ReadConsoleLine(std::string& line, size_t maxBytes, int timeoutMs);
