@@ -135,6 +135,25 @@ TEST(ChunkContainer, TruncatedOrCorruptedInputNeverLoads)
     }
 }
 
+TEST(ChunkContainer, BinaryAttributesMayHoldAnyValueKind)
+{
+    Node element = Element("e", "t");
+    element.payload = {0x01, 't', 0x02};                                       // text "t", two attributes
+    Append(element.payload, Bytes{4, 5, 'c', 'o', 'u', 'n', 't', 7, 0, 0, 0}); // integer 7
+    Append(element.payload, Bytes{2, 4, 'n', 'a', 'm', 'e', 1, 'x'});          // string "x"
+    auto pDocument = Load(PlainContainer({element}));
+    ASSERT_NE(pDocument, nullptr);
+    const CArgument* pCount = pDocument->GetAttributes()->Get("count");
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_EQ(pCount->GetType(), ARGUMENT_INTEGER);
+    EXPECT_EQ(pDocument->GetAttribute("count"), nullptr); // not a string
+    EXPECT_EQ(*pDocument->GetAttribute("name"), "x");
+
+    // A value kind that cannot be read fails the document.
+    element.payload = {0x00, 0x01, 7, 1, 'o'};
+    EXPECT_EQ(Load(PlainContainer({element})), nullptr);
+}
+
 TEST(ChunkContainer, LimitsNestingDepth)
 {
     auto nested = [](int depth)

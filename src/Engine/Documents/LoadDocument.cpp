@@ -42,12 +42,14 @@ std::unique_ptr<CElementChunk> TakeDocument(CRootChunk& root)
 
 std::unique_ptr<CElementChunk> LoadXmlDocument(Stream* pStream)
 {
-    std::string text;
-    if (!pStream->Seek(0, SEEK_ORIGIN_START) || !ReadAllText(pStream, text))
+    if (!pStream->Seek(0, SEEK_ORIGIN_START))
+        return nullptr;
+    std::optional<std::string> text = CTextReader(pStream).LoadText();
+    if (!text)
         return nullptr;
 
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    if (document.Parse(text->data(), text->size()) != tinyxml2::XML_SUCCESS)
         return nullptr;
     const tinyxml2::XMLElement* pRoot = document.FirstChildElement();
     return pRoot ? ConvertElement(*pRoot) : nullptr;
