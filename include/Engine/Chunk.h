@@ -70,6 +70,7 @@ private:
     bool ReadBody(Stream* pStream, unsigned depth);
     bool ReadPayload(Stream* pStream, uint64_t length);
     bool ReadChildren(Stream* pStream, uint32_t count, unsigned depth);
+    void RemoveFromParent();
     void DeleteChildren();
 
     uint64_t m_Index = 0;

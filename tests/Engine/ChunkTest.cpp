@@ -254,3 +254,17 @@ TEST(Chunk, DestroyingAChildDetachesItFromItsParent)
     EXPECT_EQ(pDetached->GetParent(), nullptr);
     EXPECT_EQ(parent.GetChildCount(), 1u);
 }
+
+TEST(Chunk, ReadingReplacesChildrenAlreadyPresent)
+{
+    CElementChunk element;
+    element.AddChild(std::make_unique<CElementChunk>())->SetName("old");
+
+    Bytes body;
+    AppendBody(body, Element("e", "", {}, {Element("new")}), 8);
+    CMemoryStream stream(static_cast<const void*>(body.data()), body.size());
+    ASSERT_TRUE(element.Read(&stream));
+    ASSERT_EQ(element.GetChildCount(), 1u);
+    EXPECT_EQ(element.GetChild(0)->GetName(), "new");
+    EXPECT_EQ(element.GetChild(0)->GetIndex(), 0u);
+}

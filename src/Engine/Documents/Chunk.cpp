@@ -26,8 +26,7 @@ bool Skip(Stream* pStream, uint64_t count)
 
 CChunk::~CChunk()
 {
-    if (m_pParent)
-        Detach().release();
+    RemoveFromParent();
     DeleteChildren();
 }
 
@@ -53,20 +52,24 @@ CChunk* CChunk::AddChild(std::unique_ptr<CChunk> pChild)
 
 std::unique_ptr<CChunk> CChunk::Detach()
 {
-    if (m_pParent)
-    {
-        std::vector<CChunk*>& siblings = m_pParent->m_Children;
-        auto it = std::find(siblings.begin(), siblings.end(), this);
-        if (it != siblings.end())
-        {
-            // Later siblings move up; their indexes follow so they stay positions.
-            for (auto later = siblings.erase(it); later != siblings.end(); ++later)
-                --(*later)->m_Index;
-        }
-        m_pParent = nullptr;
-        m_Index = 0;
-    }
+    RemoveFromParent();
     return std::unique_ptr<CChunk>(this);
+}
+
+void CChunk::RemoveFromParent()
+{
+    if (!m_pParent)
+        return;
+    std::vector<CChunk*>& siblings = m_pParent->m_Children;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end())
+    {
+        // Later siblings move up; their indexes follow so they stay positions.
+        for (auto later = siblings.erase(it); later != siblings.end(); ++later)
+            --(*later)->m_Index;
+    }
+    m_pParent = nullptr;
+    m_Index = 0;
 }
 
 bool CChunk::Read(Stream* pStream)
