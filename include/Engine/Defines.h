@@ -48,4 +48,14 @@ bool WriteDefinesXml(const CDefineTable& table, const std::string& path);
 // completely.
 bool ParseEnumHeader(Stream* pStream, std::string_view fileName, CDefineTable& table);
 
+// Built-in constants, one function per owner, each called once when its owner is built.
+// Key states, SDL2 scan codes and key codes, and key modifiers (resource manager).
+void AddKeyDefines(CDefineTable& table);
+// SEEK_*, LOGTYPE_* and the unsigned COLOUR_* values (resource manager, after the keys).
+void AddStandardDefines(CDefineTable& table);
+// Network and client ids, chat types and disconnect reasons (network object manager).
+void AddNetworkDefines(CDefineTable& table);
+// Server version, game ids and element types (game server manager).
+void AddGameDefines(CDefineTable& table);
+
 } // namespace Tessel3D
