@@ -1,0 +1,192 @@
+#include "Multiplayer/Query/QueryResponder.h"
+
+#include "Engine/Text.h"
+
+#include <algorithm>
+
+namespace Tessel3D
+{
+
+namespace
+{
+
+constexpr uint16_t QUERY_MARKER = 0xFFFF;
+constexpr uint32_t QUERY_TAG = 0x00504755; // "UGP\0"
+constexpr uint8_t QUERY_VERSION = 1;
+constexpr uint8_t REQUEST_INFORMATION = 1;
+constexpr uint8_t ANSWER_INFORMATION = 0x81;
+constexpr uint8_t ANSWER_EMPTY = 0x80;
+
+constexpr uint8_t FLAG_SERVER = 0x01;
+constexpr uint8_t FLAG_PLAYERS = 0x02;
+constexpr uint8_t FLAG_RESERVED = 0x04;
+constexpr uint8_t FLAG_RULES = 0x08;
+
+constexpr uint8_t INFO_PRODUCT = 0x01;
+constexpr uint8_t INFO_PASSWORD = 0x02;
+constexpr uint8_t INFO_SERVER_NAME = 0x04;
+constexpr uint8_t INFO_GAME_MODE = 0x08;
+constexpr uint8_t INFO_MAP_NAME = 0x10;
+constexpr uint8_t INFO_PLAYER_COUNT = 0x20;
+constexpr uint8_t INFO_MAX_PLAYERS = 0x40;
+
+constexpr uint8_t PLAYER_INDEX = 0x01;
+constexpr uint8_t PLAYER_NICKNAME = 0x02;
+constexpr uint8_t PLAYER_EXTRA_BYTE = 0x40;
+
+// Longest text in the answer, in UTF-8 bytes (the length byte holds n + 1).
+constexpr size_t MAX_TEXT_BYTES = 254;
+// Counts are single bytes.
+constexpr size_t MAX_COUNT = 255;
+
+struct SRequest
+{
+    uint8_t m_Type = 0;
+    uint8_t m_Flags = 0;
+    uint8_t m_InformationMask = 0;
+    uint8_t m_PlayerMask = 0;
+};
+
+bool ReadRequest(Stream* pStream, SRequest& request)
+{
+    uint16_t marker;
+    uint32_t tag;
+    uint8_t version;
+    if (!ReadValue(pStream, marker) || !ReadValue(pStream, tag) || !ReadValue(pStream, version) ||
+        !ReadValue(pStream, request.m_Type))
+        return false;
+    if (marker != QUERY_MARKER || tag != QUERY_TAG || version != QUERY_VERSION)
+        return false;
+    if (request.m_Type != REQUEST_INFORMATION)
+        return true;
+    uint8_t ignored;
+    if (!ReadValue(pStream, request.m_Flags))
+        return false;
+    if ((request.m_Flags & FLAG_SERVER) && !ReadValue(pStream, request.m_InformationMask))
+        return false;
+    if ((request.m_Flags & FLAG_RESERVED) && !ReadValue(pStream, ignored))
+        return false;
+    if ((request.m_Flags & FLAG_PLAYERS) && !ReadValue(pStream, request.m_PlayerMask))
+        return false;
+    if ((request.m_Flags & FLAG_PLAYERS) && (request.m_PlayerMask & PLAYER_EXTRA_BYTE) && !ReadValue(pStream, ignored))
+        return false;
+    return true;
+}
+
+// u8 (n + 1), n UTF-8 bytes, 0; n is capped without splitting a character.
+void WriteQueryString(Stream* pStream, std::string_view text)
+{
+    std::string_view cut = TruncateUtf8Bytes(text, MAX_TEXT_BYTES);
+    WriteValue(pStream, static_cast<uint8_t>(cut.size() + 1));
+    pStream->Write(cut.data(), cut.size());
+    WriteValue(pStream, uint8_t(0));
+}
+
+void WriteInformation(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot)
+{
+    WriteValue(pStream, mask);
+    if (mask & INFO_PRODUCT)
+        WriteQueryString(pStream, snapshot.m_ProductName);
+    if (mask & INFO_PASSWORD)
+        WriteValue(pStream, static_cast<uint8_t>(snapshot.m_bHasPassword ? 5 : 4));
+    if (mask & INFO_SERVER_NAME)
+        WriteQueryString(pStream, snapshot.m_ServerName);
+    if (mask & INFO_GAME_MODE)
+        WriteQueryString(pStream, snapshot.m_GameMode);
+    if (mask & INFO_MAP_NAME)
+        WriteQueryString(pStream, snapshot.m_MapName);
+    if (mask & INFO_PLAYER_COUNT)
+        WriteValue(pStream, snapshot.m_PlayerCount);
+    if (mask & INFO_MAX_PLAYERS)
+        WriteValue(pStream, snapshot.m_MaxPlayers);
+}
+
+void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot)
+{
+    auto count = static_cast<uint8_t>(std::min(snapshot.m_Players.size(), MAX_COUNT));
+    WriteValue(pStream, count);
+    if (count == 0)
+        return;
+    WriteValue(pStream, mask);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const CQuerySnapshot::SPlayer& player = snapshot.m_Players[i];
+        if (mask & PLAYER_INDEX)
+            WriteValue(pStream, player.m_Index);
+        if (mask & PLAYER_NICKNAME)
+            WriteQueryString(pStream, player.m_Nickname);
+    }
+}
+
+void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot)
+{
+    auto count = static_cast<uint8_t>(std::min(snapshot.m_Rules.size(), MAX_COUNT));
+    WriteValue(pStream, count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        WriteQueryString(pStream, snapshot.m_Rules[i].m_Name);
+        WriteQueryString(pStream, snapshot.m_Rules[i].m_Value);
+    }
+}
+
+} // namespace
+
+EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapshot& snapshot,
+                         CUnlimitedStream* pAnswer)
+{
+    if (length < 2 || pData[0] != 0xFF || pData[1] != 0xFF)
+        return EQueryResult::NotQuery;
+    CMemoryStream request(pData, length);
+    SRequest parsed;
+    if (!ReadRequest(&request, parsed))
+        return EQueryResult::Ignored;
+
+    WriteValue(pAnswer, QUERY_MARKER);
+    WriteValue(pAnswer, QUERY_TAG);
+    WriteValue(pAnswer, QUERY_VERSION);
+    if (parsed.m_Type != REQUEST_INFORMATION)
+    {
+        WriteValue(pAnswer, ANSWER_EMPTY);
+        return EQueryResult::Answered;
+    }
+    WriteValue(pAnswer, ANSWER_INFORMATION);
+    WriteValue(pAnswer, snapshot.m_GameId);
+    uint8_t flags = parsed.m_Flags & (FLAG_SERVER | FLAG_PLAYERS | FLAG_RESERVED | FLAG_RULES);
+    WriteValue(pAnswer, flags);
+    if (flags & FLAG_SERVER)
+        WriteInformation(pAnswer, parsed.m_InformationMask & 0x7F, snapshot);
+    if (flags & FLAG_RESERVED)
+        WriteValue(pAnswer, uint8_t(0));
+    if (flags & FLAG_PLAYERS)
+        WritePlayers(pAnswer, parsed.m_PlayerMask & (PLAYER_INDEX | PLAYER_NICKNAME), snapshot);
+    if (flags & FLAG_RULES)
+        WriteRules(pAnswer, snapshot);
+    return EQueryResult::Answered;
+}
+
+void CQueryResponder::SetSnapshot(CQuerySnapshot snapshot)
+{
+    if (snapshot.m_Players.size() > CQuerySnapshot::MAX_ENTRIES)
+        snapshot.m_Players.resize(CQuerySnapshot::MAX_ENTRIES);
+    if (snapshot.m_Rules.size() > CQuerySnapshot::MAX_ENTRIES)
+        snapshot.m_Rules.resize(CQuerySnapshot::MAX_ENTRIES);
+    std::lock_guard lock(m_Lock);
+    m_Snapshot = std::move(snapshot);
+}
+
+bool CQueryResponder::OnUnconnectedPacket(INetSocket* pSocket)
+{
+    size_t length;
+    const uint8_t* pData = pSocket->GetData(length);
+    CUnlimitedStream answer;
+    EQueryResult result;
+    {
+        std::lock_guard lock(m_Lock);
+        result = AnswerQuery(pData, length, m_Snapshot, &answer);
+    }
+    if (result == EQueryResult::Answered)
+        pSocket->SendTo(&answer);
+    return result != EQueryResult::NotQuery;
+}
+
+} // namespace Tessel3D
