@@ -166,10 +166,6 @@ EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapsh
 
 void CQueryResponder::SetSnapshot(CQuerySnapshot snapshot)
 {
-    if (snapshot.m_Players.size() > CQuerySnapshot::MAX_ENTRIES)
-        snapshot.m_Players.resize(CQuerySnapshot::MAX_ENTRIES);
-    if (snapshot.m_Rules.size() > CQuerySnapshot::MAX_ENTRIES)
-        snapshot.m_Rules.resize(CQuerySnapshot::MAX_ENTRIES);
     std::lock_guard lock(m_Lock);
     m_Snapshot = std::move(snapshot);
 }

@@ -26,7 +26,7 @@ EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapsh
 class CQueryResponder
 {
 public:
-    // Main thread, once per pulse. Players and rules are cut to MAX_ENTRIES.
+    // Main thread, once per pulse. The answer sends at most 255 players and rules.
     void SetSnapshot(CQuerySnapshot snapshot);
 
     // The transport's connectionless-datagram hook: answers through the socket view.

@@ -11,9 +11,6 @@ namespace Tessel3D
 
 struct CQuerySnapshot
 {
-    // Players and rules beyond this are not copied.
-    static constexpr size_t MAX_ENTRIES = 256;
-
     struct SPlayer
     {
         uint8_t m_Index = 0;
