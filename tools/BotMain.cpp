@@ -220,8 +220,10 @@ int main(int argc, char** argv)
     PrintInbox(bot);
     if (!admitted)
     {
-        std::optional<uint32_t> reason = bot.GetDisconnectReason();
-        std::fprintf(stderr, reason ? "refused (reason %u)\n" : "not admitted\n", reason.value_or(0));
+        if (std::optional<uint32_t> reason = bot.GetDisconnectReason())
+            std::fprintf(stderr, "refused (reason %u)\n", *reason);
+        else
+            std::fprintf(stderr, "not admitted\n");
         return 1;
     }
     for (const SAction& action : options.m_Actions)

@@ -13,13 +13,20 @@ TEST(BindAddressTest, DottedQuadIsStrict)
         uint32_t m_Host; // network byte order
     };
     const SCase cases[] = {
-        {"127.0.0.1", true, 0x0100007F},   {"0.0.0.0", true, 0},
-        {"255.255.255.255", true, 0xFFFFFFFF}, {"10.20.30.40", true, 0x281E140A},
-        {"256.0.0.1", false, 0},           {"1.2.3", false, 0},
-        {"1.2.3.4.5", false, 0},           {"01.2.3.4", false, 0},
-        {"1.2.3.0004", false, 0},          {"1..3.4", false, 0},
-        {"1.2.3.4 ", false, 0},            {"", false, 0},
-        {"a.b.c.d", false, 0},             {"-1.2.3.4", false, 0},
+        {"127.0.0.1", true, 0x0100007F},
+        {"0.0.0.0", true, 0},
+        {"255.255.255.255", true, 0xFFFFFFFF},
+        {"10.20.30.40", true, 0x281E140A},
+        {"256.0.0.1", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"01.2.3.4", false, 0},
+        {"1.2.3.0004", false, 0},
+        {"1..3.4", false, 0},
+        {"1.2.3.4 ", false, 0},
+        {"", false, 0},
+        {"a.b.c.d", false, 0},
+        {"-1.2.3.4", false, 0},
     };
     for (const SCase& test : cases)
     {

@@ -26,13 +26,6 @@ public:
     void OnReceive(Tessel3D::NetPeer peer, const uint8_t* pData, size_t length) override
     {
         m_Received.push_back({peer, Bytes(pData, pData + length)});
-        if (m_pRelay)
-        {
-            // Back to everybody, as a chat relay does.
-            Tessel3D::CUnlimitedStream copy;
-            copy.Write(pData, length);
-            m_pRelay->Broadcast(&copy, Tessel3D::NET_PRIORITY_LOW, Tessel3D::NET_SEND_RELIABLE, 0);
-        }
     }
     bool OnConnect(Tessel3D::NetPeer peer) override
     {
@@ -61,8 +54,6 @@ public:
     std::vector<Tessel3D::NetPeer> m_Connected;
     std::vector<std::pair<Tessel3D::NetPeer, uint32_t>> m_Disconnected;
     Tessel3D::CQueryResponder m_Responder;
-    // When set, every received packet is broadcast through this transport.
-    Tessel3D::CNetServer* m_pRelay = nullptr;
 
 private:
     std::mutex m_Lock;

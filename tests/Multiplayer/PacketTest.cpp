@@ -1,5 +1,5 @@
-#include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
+#include "Multiplayer/Transport/MessageIds.h"
 
 #include <gtest/gtest.h>
 

@@ -115,7 +115,8 @@ TEST_F(QueryTest, MasksSelectFieldsAndUnknownBitsAreDropped)
     for (const SCase& test : cases)
     {
         SCOPED_TRACE(test.m_Name);
-        EXPECT_EQ(Ask(Concat({QUERY_HEADER, {0x01}, test.m_Request})), Concat({QUERY_HEADER, {0x81, 0x01}, test.m_Answer}));
+        EXPECT_EQ(Ask(Concat({QUERY_HEADER, {0x01}, test.m_Request})),
+                  Concat({QUERY_HEADER, {0x81, 0x01}, test.m_Answer}));
     }
 }
 
@@ -129,7 +130,9 @@ TEST_F(QueryTest, LongTextsAreCutTo254BytesWithoutSplittingACharacter)
     m_Snapshot.m_Players = {{0, std::string(300, 'n')}, {1, std::string(253, 'a') + "\xC3\xA9"}};
     std::optional<Bytes> answer = Ask(Concat({QUERY_HEADER, {0x01, 0x02, 0x02}}));
     ASSERT_TRUE(answer);
-    Bytes expected = Concat({QUERY_HEADER, {0x81, 0x00, 0x02, 0x02, 0x02}, QueryString(std::string(254, 'n')),
+    Bytes expected = Concat({QUERY_HEADER,
+                             {0x81, 0x00, 0x02, 0x02, 0x02},
+                             QueryString(std::string(254, 'n')),
                              QueryString(std::string(253, 'a'))});
     EXPECT_EQ(*answer, expected);
 }

@@ -69,11 +69,13 @@ TEST(BotSendersTest, EachClientMessageHasItsLayout)
         {"lying nickname length", [](CBotClient& b) { return b.SendConnectRequest(Request("Al", 300)); },
          ConnectBytes("Al", 300)},
         {"file check reply", [&](CBotClient& b) { return b.SendFileCheckReply({digest}); },
-         Message(149, [&] {
-             Bytes p = {1, 0, 0, 0};
-             p.insert(p.end(), digestBytes.begin(), digestBytes.end());
-             return p;
-         }())},
+         Message(149,
+                 [&]
+                 {
+                     Bytes p = {1, 0, 0, 0};
+                     p.insert(p.end(), digestBytes.begin(), digestBytes.end());
+                     return p;
+                 }())},
         {"file check reply with a wrong count", [&](CBotClient& b) { return b.SendFileCheckReply({}, 3); },
          Message(149, {3, 0, 0, 0})},
         {"ready", [](CBotClient& b) { return b.SendReady(); }, Message(3, {})},
@@ -82,12 +84,14 @@ TEST(BotSendersTest, EachClientMessageHasItsLayout)
          Message(7, {4, 0, 0, 0, 'k', 'i', 'c', 'k', 2, 0, 0, 0, 'A', 'l'})},
         {"network event", [&](CBotClient& b) { return b.SendNetworkEvent("ev", arguments); },
          Message(10, {2, 'e', 'v', 2, ARGUMENT_STRING, 1, 'x', ARGUMENT_INTEGER, 7, 0, 0, 0})},
-        {"key bind", [](CBotClient& b) { return b.SendKeyBind({true, 0x1E, 97, 0x40, 2}); },
+        {"key bind",
+         [](CBotClient& b) {
+             return b.SendKeyBind({true, 0x1E, 97, 0x40, 2});
+         },
          Message(27, {1, 0x1E, 0, 0, 0, 97, 0, 0, 0, 0x40, 0, 2, 0, 0, 0})},
         {"active flag", [](CBotClient& b) { return b.SendActive(false); }, Message(33, {0})},
         {"quit", [](CBotClient& b) { return b.SendQuit(6); }, Message(16, {6, 0, 0, 0})},
-        {"any id and payload", [](CBotClient& b) { return b.SendMessage(200, "\x01\x02", 2); },
-         Message(200, {1, 2})},
+        {"any id and payload", [](CBotClient& b) { return b.SendMessage(200, "\x01\x02", 2); }, Message(200, {1, 2})},
         {"no header at all", [](CBotClient& b) { return b.SendRaw("\x02\x34", 2); }, Bytes{0x02, 0x34}},
     };
 

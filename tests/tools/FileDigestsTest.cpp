@@ -41,8 +41,8 @@ bool IsZero(const MD5Digest& digest)
 
 TEST_F(FileDigestsTest, ListedFilesAreHashedInOrderAndOthersGetZero)
 {
-    const std::vector<std::string> paths = {"data\\a.dat", "data/missing.dat", "data/a.dat", "../secret.txt",
-                                            (m_Base / "secret.txt").string(), ""};
+    const std::vector<std::string> paths = {
+        "data\\a.dat", "data/missing.dat", "data/a.dat", "../secret.txt", (m_Base / "secret.txt").string(), ""};
     std::vector<MD5Digest> digests = ComputeFileDigests((m_Base / "game").string(), paths);
     ASSERT_EQ(digests.size(), paths.size());
     MD5Digest abc = ComputeMD5("abc", 3);

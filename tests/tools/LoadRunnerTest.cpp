@@ -1,31 +1,22 @@
 #include "Bot/LoadRunner.h"
-#include "Multiplayer/LoopbackServer.h"
+#include "Bot/BareRelay.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-using namespace Tessel3D;
 using namespace VortanBot;
 
 TEST(LoadRunnerTest, ClientsSendAtTheRateAndCountWhatTheRelayReturns)
 {
-    CLoopbackServer relay;
-    relay.m_Events.m_pRelay = &relay.m_Server;
-    ASSERT_TRUE(relay.Start(true));
-    // The server's main loop.
+    CBareRelay relay;
+    ASSERT_TRUE(relay.Start(0));
     std::atomic<bool> stop = false;
-    std::thread pulse([&] {
-        while (!stop)
-        {
-            relay.m_Server.Process();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+    std::thread pulse([&] { relay.Run(stop); });
 
     SLoadOptions options;
-    options.m_Port = relay.m_Port;
+    options.m_Port = relay.GetPort();
     options.m_Clients = 12; // more than one source address may hold
     options.m_Rate = 20.0;
     options.m_DurationMs = 500;
@@ -40,5 +31,6 @@ TEST(LoadRunnerTest, ClientsSendAtTheRateAndCountWhatTheRelayReturns)
     // About 10 messages per client; every one comes back to every client.
     EXPECT_GE(result.m_Sent, 12u * 8u);
     EXPECT_LE(result.m_Sent, 12u * 12u);
+    EXPECT_EQ(relay.GetRelayedCount(), result.m_Sent);
     EXPECT_EQ(result.m_Received, result.m_Sent * 12u);
 }

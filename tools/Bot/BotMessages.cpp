@@ -94,48 +94,55 @@ bool ReadResource(Stream* pStream, SResourceDescription& resource)
 
 bool DecodeFileList(const SBotMessage& message, std::vector<std::string>& gamePaths)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint32_t count;
-        if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
-            return false;
-        gamePaths.resize(count);
-        for (std::string& path : gamePaths)
-        {
-            if (!ReadString(pStream, path))
-                return false;
-        }
-        return true;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint32_t count;
+                           if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
+                               return false;
+                           gamePaths.resize(count);
+                           for (std::string& path : gamePaths)
+                           {
+                               if (!ReadString(pStream, path))
+                                   return false;
+                           }
+                           return true;
+                       });
 }
 
 bool DecodeCVars(const SBotMessage& message, CVarList& cvars)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint16_t count;
-        if (!ReadValue(pStream, count))
-            return false;
-        cvars.resize(count);
-        for (auto& [name, value] : cvars)
-        {
-            // Each entry is a varint-sized record holding the name and the value.
-            uint32_t size;
-            if (!ReadVarUInt(pStream, size))
-                return false;
-            uint64_t end = pStream->Tell() + size;
-            if (!ReadString(pStream, name) || !ReadString(pStream, value) || pStream->Tell() != end)
-                return false;
-        }
-        return true;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint16_t count;
+                           if (!ReadValue(pStream, count))
+                               return false;
+                           cvars.resize(count);
+                           for (auto& [name, value] : cvars)
+                           {
+                               // Each entry is a varint-sized record holding the name and the value.
+                               uint32_t size;
+                               if (!ReadVarUInt(pStream, size))
+                                   return false;
+                               uint64_t end = pStream->Tell() + size;
+                               if (!ReadString(pStream, name) || !ReadString(pStream, value) || pStream->Tell() != end)
+                                   return false;
+                           }
+                           return true;
+                       });
 }
 
 bool DecodeConnectAccepted(const SBotMessage& message, SConnectAccepted& accepted)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        return ReadValue(pStream, accepted.m_ClientIndex) && ReadValue(pStream, accepted.m_HttpPort) &&
-               ReadString(pStream, accepted.m_HttpUrl) && ReadValue(pStream, accepted.m_SyncInterval) &&
-               ReadValue(pStream, accepted.m_Reserved) && ReadValue(pStream, accepted.m_SyncMethod);
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           return ReadValue(pStream, accepted.m_ClientIndex) &&
+                                  ReadValue(pStream, accepted.m_HttpPort) && ReadString(pStream, accepted.m_HttpUrl) &&
+                                  ReadValue(pStream, accepted.m_SyncInterval) &&
+                                  ReadValue(pStream, accepted.m_Reserved) && ReadValue(pStream, accepted.m_SyncMethod);
+                       });
 }
 
 bool DecodeText(const SBotMessage& message, std::string& text)
@@ -145,51 +152,59 @@ bool DecodeText(const SBotMessage& message, std::string& text)
 
 bool DecodeClientList(const SBotMessage& message, SClientList& list)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint16_t count;
-        return ReadValue(pStream, count) && ReadValue(pStream, list.m_MaxPlayers) &&
-               ReadIndexedDescriptions(pStream, count, list.m_Clients);
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint16_t count;
+                           return ReadValue(pStream, count) && ReadValue(pStream, list.m_MaxPlayers) &&
+                                  ReadIndexedDescriptions(pStream, count, list.m_Clients);
+                       });
 }
 
 bool DecodeClientJoined(const SBotMessage& message, std::vector<SClientDescription>& clients)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint16_t count;
-        return ReadValue(pStream, count) && ReadIndexedDescriptions(pStream, count, clients);
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint16_t count;
+                           return ReadValue(pStream, count) && ReadIndexedDescriptions(pStream, count, clients);
+                       });
 }
 
 bool DecodeClientIndices(const SBotMessage& message, std::vector<uint32_t>& indices)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint16_t count;
-        if (!ReadValue(pStream, count))
-            return false;
-        indices.resize(count);
-        for (uint32_t& index : indices)
-        {
-            if (!ReadValue(pStream, index))
-                return false;
-        }
-        return true;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint16_t count;
+                           if (!ReadValue(pStream, count))
+                               return false;
+                           indices.resize(count);
+                           for (uint32_t& index : indices)
+                           {
+                               if (!ReadValue(pStream, index))
+                                   return false;
+                           }
+                           return true;
+                       });
 }
 
 bool DecodeResourcesStarted(const SBotMessage& message, std::vector<SResourceDescription>& resources)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint32_t count;
-        if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
-            return false;
-        resources.resize(count);
-        for (SResourceDescription& resource : resources)
-        {
-            if (!ReadResource(pStream, resource))
-                return false;
-        }
-        return true;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint32_t count;
+                           if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
+                               return false;
+                           resources.resize(count);
+                           for (SResourceDescription& resource : resources)
+                           {
+                               if (!ReadResource(pStream, resource))
+                                   return false;
+                           }
+                           return true;
+                       });
 }
 
 bool DecodeResourceStopped(const SBotMessage& message, uint32_t& nameHash)
@@ -204,65 +219,70 @@ bool DecodeOwnPlayer(const SBotMessage& message, int32_t& elementId)
 
 bool DecodeChat(const SBotMessage& message, SChat& chat)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint32_t length;
-        if (!ReadValue(pStream, length) || !ReadValue(pStream, chat.m_Colour) ||
-            length > pStream->GetSize() - pStream->Tell())
-            return false;
-        chat.m_Text.resize(length);
-        return pStream->Read(chat.m_Text.data(), length) == length;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint32_t length;
+                           if (!ReadValue(pStream, length) || !ReadValue(pStream, chat.m_Colour) ||
+                               length > pStream->GetSize() - pStream->Tell())
+                               return false;
+                           chat.m_Text.resize(length);
+                           return pStream->Read(chat.m_Text.data(), length) == length;
+                       });
 }
 
 bool DecodeNetworkEvent(const SBotMessage& message, SNetworkEvent& event)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        return ReadString(pStream, event.m_Name) && event.m_Arguments.Read(pStream);
-    });
+    return DecodeWhole(message, [&](Stream* pStream)
+                       { return ReadString(pStream, event.m_Name) && event.m_Arguments.Read(pStream); });
 }
 
 bool DecodeClientFlags(const SBotMessage& message, std::vector<SClientFlags>& flags)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint16_t count;
-        if (!ReadValue(pStream, count))
-            return false;
-        flags.resize(count);
-        for (SClientFlags& entry : flags)
-        {
-            uint8_t bits;
-            if (!ReadValue(pStream, entry.m_Index) || !ReadValue(pStream, bits))
-                return false;
-            entry.m_bAdministrator = bits & 1;
-            entry.m_bConsole = bits & 2;
-        }
-        return true;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint16_t count;
+                           if (!ReadValue(pStream, count))
+                               return false;
+                           flags.resize(count);
+                           for (SClientFlags& entry : flags)
+                           {
+                               uint8_t bits;
+                               if (!ReadValue(pStream, entry.m_Index) || !ReadValue(pStream, bits))
+                                   return false;
+                               entry.m_bAdministrator = bits & 1;
+                               entry.m_bConsole = bits & 2;
+                           }
+                           return true;
+                       });
 }
 
 bool DecodeClientData(const SBotMessage& message, std::vector<SClientData>& entries)
 {
-    return DecodeWhole(message, [&](Stream* pStream) {
-        uint16_t clients;
-        if (!ReadValue(pStream, clients))
-            return false;
-        for (uint16_t client = 0; client < clients; ++client)
-        {
-            uint32_t index;
-            uint16_t count;
-            if (!ReadValue(pStream, index) || !ReadValue(pStream, count))
-                return false;
-            for (uint16_t i = 0; i < count; ++i)
-            {
-                SClientData entry;
-                entry.m_Index = index;
-                if (!ReadString(pStream, entry.m_Key) || !ReadTypedValue(pStream, entry.m_pValue))
-                    return false;
-                entries.push_back(std::move(entry));
-            }
-        }
-        return true;
-    });
+    return DecodeWhole(message,
+                       [&](Stream* pStream)
+                       {
+                           uint16_t clients;
+                           if (!ReadValue(pStream, clients))
+                               return false;
+                           for (uint16_t client = 0; client < clients; ++client)
+                           {
+                               uint32_t index;
+                               uint16_t count;
+                               if (!ReadValue(pStream, index) || !ReadValue(pStream, count))
+                                   return false;
+                               for (uint16_t i = 0; i < count; ++i)
+                               {
+                                   SClientData entry;
+                                   entry.m_Index = index;
+                                   if (!ReadString(pStream, entry.m_Key) || !ReadTypedValue(pStream, entry.m_pValue))
+                                       return false;
+                                   entries.push_back(std::move(entry));
+                               }
+                           }
+                           return true;
+                       });
 }
 
 } // namespace VortanBot

@@ -91,20 +91,20 @@ struct SClientData
 
 using CVarList = std::vector<std::pair<std::string, std::string>>;
 
-bool DecodeFileList(const SBotMessage& message, std::vector<std::string>& gamePaths); // 149
-bool DecodeCVars(const SBotMessage& message, CVarList& cvars);                       // 30
-bool DecodeConnectAccepted(const SBotMessage& message, SConnectAccepted& accepted);   // 2
-bool DecodeText(const SBotMessage& message, std::string& text);                       // 17, 29
-bool DecodeClientList(const SBotMessage& message, SClientList& list);                 // 19
+bool DecodeFileList(const SBotMessage& message, std::vector<std::string>& gamePaths);          // 149
+bool DecodeCVars(const SBotMessage& message, CVarList& cvars);                                 // 30
+bool DecodeConnectAccepted(const SBotMessage& message, SConnectAccepted& accepted);            // 2
+bool DecodeText(const SBotMessage& message, std::string& text);                                // 17, 29
+bool DecodeClientList(const SBotMessage& message, SClientList& list);                          // 19
 bool DecodeClientJoined(const SBotMessage& message, std::vector<SClientDescription>& clients); // 20
 // Messages 21 (client left) and 25 (client data cleared): a batch of client indices.
 bool DecodeClientIndices(const SBotMessage& message, std::vector<uint32_t>& indices);
 bool DecodeResourcesStarted(const SBotMessage& message, std::vector<SResourceDescription>& resources); // 8
-bool DecodeResourceStopped(const SBotMessage& message, uint32_t& nameHash);                        // 9
-bool DecodeOwnPlayer(const SBotMessage& message, int32_t& elementId);                              // 5
-bool DecodeChat(const SBotMessage& message, SChat& chat);                                          // 6
-bool DecodeNetworkEvent(const SBotMessage& message, SNetworkEvent& event);                         // 10
-bool DecodeClientFlags(const SBotMessage& message, std::vector<SClientFlags>& flags);              // 34
-bool DecodeClientData(const SBotMessage& message, std::vector<SClientData>& entries);              // 24
+bool DecodeResourceStopped(const SBotMessage& message, uint32_t& nameHash);                            // 9
+bool DecodeOwnPlayer(const SBotMessage& message, int32_t& elementId);                                  // 5
+bool DecodeChat(const SBotMessage& message, SChat& chat);                                              // 6
+bool DecodeNetworkEvent(const SBotMessage& message, SNetworkEvent& event);                             // 10
+bool DecodeClientFlags(const SBotMessage& message, std::vector<SClientFlags>& flags);                  // 34
+bool DecodeClientData(const SBotMessage& message, std::vector<SClientData>& entries);                  // 24
 
 } // namespace VortanBot

@@ -147,7 +147,8 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
     {
         if (client.m_Phase != EPhase::Ready)
             continue;
-        client.m_NextSend = start + period * static_cast<int64_t>(ready.size()) / std::max<int64_t>(options.m_Clients, 1);
+        client.m_NextSend =
+            start + period * static_cast<int64_t>(ready.size()) / std::max<int64_t>(options.m_Clients, 1);
         client.m_pBot->ClearInbox();
         ready.push_back(client.m_pBot.get());
     }

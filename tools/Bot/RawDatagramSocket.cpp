@@ -39,8 +39,7 @@ bool CRawDatagramSocket::SendTo(const std::string& host, uint16_t port, const vo
 std::optional<std::vector<uint8_t>> CRawDatagramSocket::Receive(uint32_t timeoutMs)
 {
     enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-    if (!IsOpen() || enet_socket_wait(m_Socket, &condition, timeoutMs) != 0 ||
-        !(condition & ENET_SOCKET_WAIT_RECEIVE))
+    if (!IsOpen() || enet_socket_wait(m_Socket, &condition, timeoutMs) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE))
         return std::nullopt;
     std::vector<uint8_t> data(MAX_DATAGRAM);
     ENetBuffer buffer;

@@ -131,8 +131,7 @@ void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot)
 
 } // namespace
 
-EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapshot& snapshot,
-                         CUnlimitedStream* pAnswer)
+EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapshot& snapshot, CUnlimitedStream* pAnswer)
 {
     if (length < 2 || pData[0] != 0xFF || pData[1] != 0xFF)
         return EQueryResult::NotQuery;

@@ -1,0 +1,70 @@
+// vortan-bare-relay: the transport alone, relaying every packet to every peer.
+//
+//   vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S]
+//
+// Runs until Ctrl+C or for S seconds, then prints how many packets it relayed.
+// Load it with "vortan-bot --load N --raw --port P".
+
+#include "Bot/BareRelay.h"
+#include "Engine/Text.h"
+#include "Platform/Signals.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using namespace Tessel3D;
+using namespace VortanBot;
+
+int main(int argc, char** argv)
+{
+    uint16_t port = 22000;
+    std::string bindAddress = "127.0.0.1";
+    double seconds = 0.0;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        std::string flag = argv[i];
+        if (flag == "--port")
+            port = static_cast<uint16_t>(ParseInt32(argv[i + 1]));
+        else if (flag == "--bind")
+            bindAddress = argv[i + 1];
+        else if (flag == "--seconds")
+            seconds = ParseDouble(argv[i + 1]);
+        else
+        {
+            std::fprintf(stderr, "usage: vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S]\n");
+            return 2;
+        }
+    }
+
+    CBareRelay relay;
+    if (!relay.Start(port, bindAddress))
+    {
+        std::fprintf(stderr, "cannot listen on %s:%u\n", bindAddress.c_str(), port);
+        return 1;
+    }
+    std::atomic<bool> stop = false;
+    Platform::InstallStopSignals([&stop] { stop = true; });
+    std::thread timer;
+    if (seconds > 0.0)
+    {
+        timer = std::thread(
+            [&stop, seconds]
+            {
+                auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+                while (!stop && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                stop = true;
+            });
+    }
+    std::printf("relaying on %s:%u\n", bindAddress.c_str(), relay.GetPort());
+    std::fflush(stdout);
+    relay.Run(stop);
+    if (timer.joinable())
+        timer.join();
+    Platform::RemoveStopHook();
+    std::printf("packets relayed: %llu\n", static_cast<unsigned long long>(relay.GetRelayedCount()));
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The baseline for relay benchmarks: the game transport alone, relaying every
+// packet it receives to every connected peer, pulsed like the game server's main
+// loop. Comparing the server against it isolates what the game logic costs.
+
+#include "Multiplayer/Transport/ENetServer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+
+namespace VortanBot
+{
+
+class CBareRelay final : public Tessel3D::INetServerEvents
+{
+public:
+    // The game server's pulse period while players are connected.
+    static constexpr uint32_t PULSE_MS = 5;
+
+    CBareRelay() : m_Server(this) {}
+
+    // Port 0 lets the system pick one (see GetPort).
+    bool Start(uint16_t port, std::string_view bindAddress = "127.0.0.1")
+    {
+        return m_Server.Start(port, bindAddress, true);
+    }
+    uint16_t GetPort() const { return m_Server.GetPort(); }
+    // Pulses until stop is set.
+    void Run(const std::atomic<bool>& stop);
+    uint64_t GetRelayedCount() const { return m_Relayed; }
+
+    void OnReceive(Tessel3D::NetPeer peer, const uint8_t* pData, size_t length) override;
+    bool OnConnect(Tessel3D::NetPeer peer) override { return true; }
+    void OnDisconnect(Tessel3D::NetPeer peer, uint32_t reason) override {}
+    bool OnUnconnectedPacket(Tessel3D::INetSocket* pSocket, int reserved) override { return false; }
+
+private:
+    Tessel3D::CENetServer m_Server;
+    std::atomic<uint64_t> m_Relayed = 0;
+};
+
+} // namespace VortanBot
