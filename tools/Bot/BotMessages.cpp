@@ -15,6 +15,23 @@ template <class Reader> bool DecodeWhole(const SBotMessage& message, Reader read
     return read(&stream) && stream.Tell() == message.m_Payload.size();
 }
 
+// A count of type Count, then that many records. A count the rest of the payload
+// cannot hold fails before anything is allocated.
+template <class Count, class Record, class ReadRecord>
+bool ReadRecords(Stream* pStream, std::vector<Record>& records, ReadRecord readRecord)
+{
+    Count count;
+    if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
+        return false;
+    records.resize(count);
+    for (Record& record : records)
+    {
+        if (!readRecord(pStream, record))
+            return false;
+    }
+    return true;
+}
+
 // u32 byte count, then that many bytes.
 bool ReadBlob(Stream* pStream, std::string& text)
 {
@@ -23,6 +40,16 @@ bool ReadBlob(Stream* pStream, std::string& text)
         return false;
     text.resize(length);
     return pStream->Read(text.data(), length) == length;
+}
+
+bool ReadText(Stream* pStream, std::string& text)
+{
+    return ReadString(pStream, text);
+}
+
+bool ReadIndex(Stream* pStream, uint32_t& index)
+{
+    return ReadValue(pStream, index);
 }
 
 // A type id and its payload, element references included.
@@ -35,58 +62,69 @@ bool ReadTypedValue(Stream* pStream, TRef<CArgument>& value)
     return value && value->Read(pStream);
 }
 
-bool ReadDescription(Stream* pStream, SClientDescription& client)
+bool ReadKeyedValue(Stream* pStream, std::pair<std::string, TRef<CArgument>>& entry)
+{
+    return ReadString(pStream, entry.first) && ReadTypedValue(pStream, entry.second);
+}
+
+// Client index, then the description: flags, game, player element, name, data.
+bool ReadIndexedDescription(Stream* pStream, SClientDescription& client)
 {
     uint8_t flags;
-    uint16_t dataCount;
-    if (!ReadValue(pStream, flags) || !ReadValue(pStream, client.m_GameId) ||
-        !ReadValue(pStream, client.m_PlayerElementId) || !ReadString(pStream, client.m_Name) ||
-        !ReadValue(pStream, dataCount))
+    if (!ReadValue(pStream, client.m_Index) || !ReadValue(pStream, flags) || !ReadValue(pStream, client.m_GameId) ||
+        !ReadValue(pStream, client.m_PlayerElementId) || !ReadString(pStream, client.m_Name))
         return false;
     client.m_bAdministrator = flags & 1;
     client.m_bConsole = flags & 2;
-    client.m_Data.resize(dataCount);
-    for (auto& [key, value] : client.m_Data)
-    {
-        if (!ReadString(pStream, key) || !ReadTypedValue(pStream, value))
-            return false;
-    }
-    return true;
+    return ReadRecords<uint16_t>(pStream, client.m_Data, ReadKeyedValue);
 }
 
-bool ReadIndexedDescriptions(Stream* pStream, size_t count, std::vector<SClientDescription>& clients)
+bool ReadScript(Stream* pStream, SResourceScript& script)
 {
-    clients.resize(count);
-    for (SClientDescription& client : clients)
-    {
-        if (!ReadValue(pStream, client.m_Index) || !ReadDescription(pStream, client))
-            return false;
-    }
-    return true;
+    return ReadValue(pStream, script.m_Kind) && ReadString(pStream, script.m_Path) && ReadBlob(pStream, script.m_Text);
+}
+
+bool ReadFile(Stream* pStream, SResourceFile& file)
+{
+    return ReadString(pStream, file.m_Name) && ReadString(pStream, file.m_NameHash) &&
+           ReadValue(pStream, file.m_Size) && ReadValue(pStream, file.m_Crc);
 }
 
 bool ReadResource(Stream* pStream, SResourceDescription& resource)
 {
-    uint32_t count;
-    if (!ReadString(pStream, resource.m_Name) || !ReadValue(pStream, count) ||
-        count > pStream->GetSize() - pStream->Tell())
+    return ReadString(pStream, resource.m_Name) && ReadRecords<uint32_t>(pStream, resource.m_Scripts, ReadScript) &&
+           ReadRecords<uint32_t>(pStream, resource.m_Files, ReadFile);
+}
+
+// A varint-sized record holding the name and the value.
+bool ReadCVar(Stream* pStream, std::pair<std::string, std::string>& cvar)
+{
+    uint32_t size;
+    if (!ReadVarUInt(pStream, size))
         return false;
-    resource.m_Scripts.resize(count);
-    for (SResourceScript& script : resource.m_Scripts)
-    {
-        if (!ReadValue(pStream, script.m_Kind) || !ReadString(pStream, script.m_Path) ||
-            !ReadBlob(pStream, script.m_Text))
-            return false;
-    }
-    if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
+    uint64_t end = pStream->Tell() + size;
+    return ReadString(pStream, cvar.first) && ReadString(pStream, cvar.second) && pStream->Tell() == end;
+}
+
+bool ReadFlags(Stream* pStream, SClientFlags& entry)
+{
+    uint8_t bits;
+    if (!ReadValue(pStream, entry.m_Index) || !ReadValue(pStream, bits))
         return false;
-    resource.m_Files.resize(count);
-    for (SResourceFile& file : resource.m_Files)
-    {
-        if (!ReadString(pStream, file.m_Name) || !ReadString(pStream, file.m_NameHash) ||
-            !ReadValue(pStream, file.m_Size) || !ReadValue(pStream, file.m_Crc))
-            return false;
-    }
+    entry.m_bAdministrator = bits & 1;
+    entry.m_bConsole = bits & 2;
+    return true;
+}
+
+// One client's entries of message 24: index, then a batch of key and value.
+bool ReadClientData(Stream* pStream, std::vector<SClientData>& entries)
+{
+    uint32_t index;
+    std::vector<std::pair<std::string, TRef<CArgument>>> values;
+    if (!ReadValue(pStream, index) || !ReadRecords<uint16_t>(pStream, values, ReadKeyedValue))
+        return false;
+    for (auto& [key, value] : values)
+        entries.push_back({index, std::move(key), std::move(value)});
     return true;
 }
 
@@ -94,43 +132,12 @@ bool ReadResource(Stream* pStream, SResourceDescription& resource)
 
 bool DecodeFileList(const SBotMessage& message, std::vector<std::string>& gamePaths)
 {
-    return DecodeWhole(message,
-                       [&](Stream* pStream)
-                       {
-                           uint32_t count;
-                           if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
-                               return false;
-                           gamePaths.resize(count);
-                           for (std::string& path : gamePaths)
-                           {
-                               if (!ReadString(pStream, path))
-                                   return false;
-                           }
-                           return true;
-                       });
+    return DecodeWhole(message, [&](Stream* pStream) { return ReadRecords<uint32_t>(pStream, gamePaths, ReadText); });
 }
 
 bool DecodeCVars(const SBotMessage& message, CVarList& cvars)
 {
-    return DecodeWhole(message,
-                       [&](Stream* pStream)
-                       {
-                           uint16_t count;
-                           if (!ReadValue(pStream, count))
-                               return false;
-                           cvars.resize(count);
-                           for (auto& [name, value] : cvars)
-                           {
-                               // Each entry is a varint-sized record holding the name and the value.
-                               uint32_t size;
-                               if (!ReadVarUInt(pStream, size))
-                                   return false;
-                               uint64_t end = pStream->Tell() + size;
-                               if (!ReadString(pStream, name) || !ReadString(pStream, value) || pStream->Tell() != end)
-                                   return false;
-                           }
-                           return true;
-                       });
+    return DecodeWhole(message, [&](Stream* pStream) { return ReadRecords<uint16_t>(pStream, cvars, ReadCVar); });
 }
 
 bool DecodeConnectAccepted(const SBotMessage& message, SConnectAccepted& accepted)
@@ -152,59 +159,38 @@ bool DecodeText(const SBotMessage& message, std::string& text)
 
 bool DecodeClientList(const SBotMessage& message, SClientList& list)
 {
+    // The count comes before the maximum player count.
     return DecodeWhole(message,
                        [&](Stream* pStream)
                        {
                            uint16_t count;
-                           return ReadValue(pStream, count) && ReadValue(pStream, list.m_MaxPlayers) &&
-                                  ReadIndexedDescriptions(pStream, count, list.m_Clients);
+                           if (!ReadValue(pStream, count) || !ReadValue(pStream, list.m_MaxPlayers))
+                               return false;
+                           list.m_Clients.resize(count);
+                           for (SClientDescription& client : list.m_Clients)
+                           {
+                               if (!ReadIndexedDescription(pStream, client))
+                                   return false;
+                           }
+                           return true;
                        });
 }
 
 bool DecodeClientJoined(const SBotMessage& message, std::vector<SClientDescription>& clients)
 {
-    return DecodeWhole(message,
-                       [&](Stream* pStream)
-                       {
-                           uint16_t count;
-                           return ReadValue(pStream, count) && ReadIndexedDescriptions(pStream, count, clients);
-                       });
+    return DecodeWhole(message, [&](Stream* pStream)
+                       { return ReadRecords<uint16_t>(pStream, clients, ReadIndexedDescription); });
 }
 
 bool DecodeClientIndices(const SBotMessage& message, std::vector<uint32_t>& indices)
 {
-    return DecodeWhole(message,
-                       [&](Stream* pStream)
-                       {
-                           uint16_t count;
-                           if (!ReadValue(pStream, count))
-                               return false;
-                           indices.resize(count);
-                           for (uint32_t& index : indices)
-                           {
-                               if (!ReadValue(pStream, index))
-                                   return false;
-                           }
-                           return true;
-                       });
+    return DecodeWhole(message, [&](Stream* pStream) { return ReadRecords<uint16_t>(pStream, indices, ReadIndex); });
 }
 
 bool DecodeResourcesStarted(const SBotMessage& message, std::vector<SResourceDescription>& resources)
 {
     return DecodeWhole(message,
-                       [&](Stream* pStream)
-                       {
-                           uint32_t count;
-                           if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
-                               return false;
-                           resources.resize(count);
-                           for (SResourceDescription& resource : resources)
-                           {
-                               if (!ReadResource(pStream, resource))
-                                   return false;
-                           }
-                           return true;
-                       });
+                       [&](Stream* pStream) { return ReadRecords<uint32_t>(pStream, resources, ReadResource); });
 }
 
 bool DecodeResourceStopped(const SBotMessage& message, uint32_t& nameHash)
@@ -219,6 +205,7 @@ bool DecodeOwnPlayer(const SBotMessage& message, int32_t& elementId)
 
 bool DecodeChat(const SBotMessage& message, SChat& chat)
 {
+    // The byte count comes before the colour.
     return DecodeWhole(message,
                        [&](Stream* pStream)
                        {
@@ -239,23 +226,7 @@ bool DecodeNetworkEvent(const SBotMessage& message, SNetworkEvent& event)
 
 bool DecodeClientFlags(const SBotMessage& message, std::vector<SClientFlags>& flags)
 {
-    return DecodeWhole(message,
-                       [&](Stream* pStream)
-                       {
-                           uint16_t count;
-                           if (!ReadValue(pStream, count))
-                               return false;
-                           flags.resize(count);
-                           for (SClientFlags& entry : flags)
-                           {
-                               uint8_t bits;
-                               if (!ReadValue(pStream, entry.m_Index) || !ReadValue(pStream, bits))
-                                   return false;
-                               entry.m_bAdministrator = bits & 1;
-                               entry.m_bConsole = bits & 2;
-                           }
-                           return true;
-                       });
+    return DecodeWhole(message, [&](Stream* pStream) { return ReadRecords<uint16_t>(pStream, flags, ReadFlags); });
 }
 
 bool DecodeClientData(const SBotMessage& message, std::vector<SClientData>& entries)
@@ -268,18 +239,8 @@ bool DecodeClientData(const SBotMessage& message, std::vector<SClientData>& entr
                                return false;
                            for (uint16_t client = 0; client < clients; ++client)
                            {
-                               uint32_t index;
-                               uint16_t count;
-                               if (!ReadValue(pStream, index) || !ReadValue(pStream, count))
+                               if (!ReadClientData(pStream, entries))
                                    return false;
-                               for (uint16_t i = 0; i < count; ++i)
-                               {
-                                   SClientData entry;
-                                   entry.m_Index = index;
-                                   if (!ReadString(pStream, entry.m_Key) || !ReadTypedValue(pStream, entry.m_pValue))
-                                       return false;
-                                   entries.push_back(std::move(entry));
-                               }
                            }
                            return true;
                        });
