@@ -194,3 +194,23 @@ TEST(TransportStartTest, OversizedDatagramsAreLoggedAndServiceGoesOn)
     ASSERT_EQ(log.Lines().size(), 1u) << "repeated failures are summarised";
     EXPECT_NE(log.Lines()[0].find("Network service failed"), std::string::npos);
 }
+
+TEST(TransportStopTest, DestructionSendsWhatWasQueuedAndFreesWhatArrived)
+{
+    for (bool multithreaded : {false, true})
+    {
+        SCOPED_TRACE(multithreaded ? "threaded" : "pulsed");
+        auto pLoopback = std::make_unique<CLoopbackServer>();
+        ASSERT_TRUE(pLoopback->Start(multithreaded));
+        CBotClient bot;
+        NetPeer peer = pLoopback->ConnectBot(bot);
+        ASSERT_NE(peer, nullptr);
+        // Left unprocessed in the incoming queue (ASan reports it if it leaks).
+        Packet unread(MSG_CHAT);
+        ASSERT_TRUE(bot.Send(&unread));
+        Packet last(MSG_JOINED);
+        ASSERT_TRUE(pLoopback->m_Server.Send(peer, &last, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
+        pLoopback.reset();
+        EXPECT_TRUE(bot.WaitFor(MSG_JOINED, CLoopbackServer::TIMEOUT_MS));
+    }
+}

@@ -21,6 +21,11 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// After the load, what is still in flight may arrive until nothing has come for
+// the quiet time, within the limit.
+constexpr auto DRAIN_QUIET = std::chrono::milliseconds(200);
+constexpr auto DRAIN_LIMIT = std::chrono::seconds(3);
+
 // Source addresses 127.0.0.1 .. 127.0.0.250, then 127.0.1.1 ...
 std::string SourceAddress(int client)
 {
@@ -102,6 +107,22 @@ void SendOne(CBotClient& bot, const SLoadOptions& options)
     bot.SendNetworkEvent(options.m_EventName, arguments);
 }
 
+uint64_t TotalSent(const std::vector<CBotClient*>& bots)
+{
+    uint64_t total = 0;
+    for (const CBotClient* pBot : bots)
+        total += pBot->GetSentCount();
+    return total;
+}
+
+uint64_t TotalReceived(const std::vector<CBotClient*>& bots)
+{
+    uint64_t total = 0;
+    for (const CBotClient* pBot : bots)
+        total += pBot->GetReceivedCount();
+    return total;
+}
+
 void PumpAll(std::vector<SLoadClient>& clients)
 {
     for (SLoadClient& client : clients)
@@ -155,13 +176,8 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
     result.m_Ready = static_cast<int>(ready.size());
     if (ready.empty())
         return false;
-    uint64_t sentBefore = 0;
-    uint64_t receivedBefore = 0;
-    for (CBotClient* pBot : ready)
-    {
-        sentBefore += pBot->GetSentCount();
-        receivedBefore += pBot->GetReceivedCount();
-    }
+    uint64_t sentBefore = TotalSent(ready);
+    uint64_t receivedBefore = TotalReceived(ready);
 
     Clock::time_point end = start + std::chrono::milliseconds(options.m_DurationMs);
     while (Clock::now() < end)
@@ -173,7 +189,8 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
                 continue;
             client.m_pBot->Pump(0);
             client.m_pBot->ClearInbox();
-            if (now >= client.m_NextSend && client.m_pBot->IsConnected())
+            // A late round catches up, so a slow loop does not lower the rate.
+            while (now >= client.m_NextSend && client.m_pBot->IsConnected())
             {
                 SendOne(*client.m_pBot, options);
                 client.m_NextSend += period;
@@ -181,22 +198,25 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Let what is in flight arrive.
-    Clock::time_point drainEnd = Clock::now() + std::chrono::milliseconds(200);
-    while (Clock::now() < drainEnd)
+    result.m_Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // Let what is in flight arrive: until nothing has come for a while.
+    Clock::time_point drainStart = Clock::now();
+    Clock::time_point lastArrival = drainStart;
+    uint64_t received = TotalReceived(ready);
+    while (Clock::now() - lastArrival < DRAIN_QUIET && Clock::now() - drainStart < DRAIN_LIMIT)
     {
         PumpAll(clients);
+        if (TotalReceived(ready) != received)
+        {
+            received = TotalReceived(ready);
+            lastArrival = Clock::now();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
-    for (CBotClient* pBot : ready)
-    {
-        result.m_Sent += pBot->GetSentCount();
-        result.m_Received += pBot->GetReceivedCount();
-    }
-    result.m_Sent -= sentBefore;
-    result.m_Received -= receivedBefore;
-    result.m_Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.m_Sent = TotalSent(ready) - sentBefore;
+    result.m_Received = TotalReceived(ready) - receivedBefore;
     return true;
 }
 
