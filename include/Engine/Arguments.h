@@ -126,6 +126,8 @@ public:
     bool ToMatrix4x4(Matrix4x4& value) const;
     // The referenced object of an element or instance value (no reference taken).
     CBaseObject* ToObject() const;
+    // The same, when the object's class is pClass or derives from it; else null.
+    CBaseObject* ToObject(const ReflectedClass* pClass) const;
     // The callable of a function value (no reference taken).
     CFunction* ToFunction() const;
 
@@ -312,6 +314,9 @@ public:
     void AppendFloat(float value);
     void AppendDouble(double value);
     void AppendBytes(const void* pData, size_t size);
+    void AppendVector2D(const Vector2D& value);
+    void AppendVector3D(const Vector3D& value);
+    void AppendMatrix4x4(const Matrix4x4& value);
     // The object's own value (element or instance); null for no object.
     void AppendObject(CBaseObject* pObject);
     // Appends every element to the target and leaves this array empty.

@@ -137,6 +137,21 @@ void CArgumentArray::AppendBytes(const void* pData, size_t size)
     Append(MakeRef<CArgumentBytes>(pData, size));
 }
 
+void CArgumentArray::AppendVector2D(const Vector2D& value)
+{
+    Append(MakeRef<CArgumentVector2D>(value));
+}
+
+void CArgumentArray::AppendVector3D(const Vector3D& value)
+{
+    Append(MakeRef<CArgumentVector3D>(value));
+}
+
+void CArgumentArray::AppendMatrix4x4(const Matrix4x4& value)
+{
+    Append(MakeRef<CArgumentMatrix4x4>(value));
+}
+
 void CArgumentArray::AppendObject(CBaseObject* pObject)
 {
     TRef<CArgument> value = pObject ? TRef<CArgument>::Adopt(pObject->CreateArgument()) : nullptr;

@@ -1,5 +1,6 @@
 #include "Engine/Arguments.h"
 #include "Engine/Assert.h"
+#include "Engine/Reflection.h"
 
 #include <type_traits>
 
@@ -152,6 +153,20 @@ CBaseObject* CArgument::ToObject() const
     if (m_Type == ARGUMENT_OBJECT)
         return static_cast<const CArgumentObject*>(this)->GetObject();
     return nullptr;
+}
+
+CBaseObject* CArgument::ToObject(const ReflectedClass* pClass) const
+{
+    TESSEL_ASSERT(IsObject());
+    if (!IsObject())
+        return nullptr;
+    CBaseObject* pObject = ToObject();
+    TESSEL_ASSERT(pObject);
+    if (!pObject)
+        return nullptr;
+    const ReflectedClass* pInstanceClass = pObject->GetClass();
+    TESSEL_ASSERT(pInstanceClass);
+    return pInstanceClass && pInstanceClass->IsA(pClass) ? pObject : nullptr;
 }
 
 CFunction* CArgument::ToFunction() const

@@ -1,0 +1,57 @@
+#include "Engine/ScriptingHost.h"
+#include "Builtins/Builtins.h"
+#include "Engine/ScriptingVM.h"
+#include "Engine/Stream.h"
+#include "Reflection/ReflectionFunctions.h"
+
+namespace Tessel3D
+{
+
+CScriptingHost::CScriptingHost()
+    : m_pReflection(&m_Root.AddNamespace("reflection")), m_pModule(&m_Root.AddNamespace("module"))
+{
+    m_pFunctionClass = RegisterReflectionFunctions(*this);
+    RegisterBuiltinClasses(*this);
+}
+
+CScriptingHost::~CScriptingHost()
+{
+    m_bDying = true;
+    m_pFunctionClass = nullptr;
+    m_pTextReaderClass = nullptr;
+    m_pReflection = nullptr;
+    m_pModule = nullptr;
+    m_Root.Clear();
+    CollectAllGarbage();
+    for (SVMEntry& entry : m_VMs)
+        entry.m_pVM.reset();
+    m_VMs.clear();
+}
+
+bool CScriptingHost::AddVM(std::unique_ptr<CScriptingVM> pVM)
+{
+    if (m_VMs.size() == MAX_VMS)
+        return false;
+    uint32_t key = pVM->GetIdentifier();
+    m_VMs.push_back({key, std::move(pVM)});
+    return true;
+}
+
+CScriptingVM* CScriptingHost::FindVM(std::string_view name) const
+{
+    uint32_t key = HashNameCaseSensitive(name);
+    for (const SVMEntry& entry : m_VMs)
+    {
+        if (entry.m_Key == key)
+            return entry.m_pVM.get();
+    }
+    return nullptr;
+}
+
+void CScriptingHost::CollectAllGarbage()
+{
+    for (const SVMEntry& entry : m_VMs)
+        entry.m_pVM->CollectGarbage();
+}
+
+} // namespace Tessel3D
