@@ -3,6 +3,7 @@
 // and the registries shared by all of them. One per process, built before any
 // resource starts and torn down after the last one stopped.
 
+#include "Engine/Defines.h"
 #include "Engine/Reflection.h"
 
 #include <cstdint>
@@ -46,8 +47,14 @@ public:
     ReflectedNamespace& GetModuleNamespace() { return *m_pModule; }
     ReflectedClass* GetWellKnownClass(EWellKnownClass which) const { return m_Root.GetWellKnownClass(which); }
     ReflectedClass* GetFunctionClass() const { return m_pFunctionClass; }
+    // Classes whose instances native code creates: text readers for the file
+    // functions, elements for XML documents.
     ReflectedClass* GetTextReaderClass() const { return m_pTextReaderClass; }
     void SetTextReaderClass(ReflectedClass* pClass) { m_pTextReaderClass = pClass; }
+    ReflectedClass* GetXmlElementClass() const { return m_pXmlElementClass; }
+    void SetXmlElementClass(ReflectedClass* pClass) { m_pXmlElementClass = pClass; }
+    // The named integer constants every environment receives as globals.
+    CDefineTable& GetDefines() { return m_Defines; }
 
 private:
     struct SVMEntry
@@ -63,6 +70,8 @@ private:
     ReflectedNamespace* m_pModule;
     ReflectedClass* m_pFunctionClass;
     ReflectedClass* m_pTextReaderClass = nullptr;
+    ReflectedClass* m_pXmlElementClass = nullptr;
+    CDefineTable m_Defines;
 };
 
 } // namespace Tessel3D

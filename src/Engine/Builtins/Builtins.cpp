@@ -11,6 +11,7 @@ void RegisterBuiltinClasses(CScriptingHost& host)
     RegisterMatrixClass(host);
     RegisterStreamClass(host);
     RegisterTextReaderClass(host);
+    RegisterXmlClasses(host);
 }
 
 } // namespace Tessel3D

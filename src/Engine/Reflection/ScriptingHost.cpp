@@ -19,6 +19,7 @@ CScriptingHost::~CScriptingHost()
     m_bDying = true;
     m_pFunctionClass = nullptr;
     m_pTextReaderClass = nullptr;
+    m_pXmlElementClass = nullptr;
     m_pReflection = nullptr;
     m_pModule = nullptr;
     m_Root.Clear();

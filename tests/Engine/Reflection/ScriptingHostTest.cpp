@@ -1,5 +1,6 @@
 #include "Engine/ScriptingHost.h"
 #include "Engine/ScriptingVM.h"
+#include "NativeCall.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,10 @@ TEST(ScriptingHost, CollectsGarbageInTableOrder)
     host.AddVM(std::make_unique<CFakeVM>(&host, "SpiderMonkey", &log));
     host.CollectAllGarbage();
     EXPECT_EQ(log, (EventLog{"collect Lua", "collect SpiderMonkey"}));
+    SCallResult scripted = CallNative(host, "", "collectAllGarbage", nullptr);
+    ASSERT_TRUE(scripted.m_bOk);
+    EXPECT_FALSE(scripted.HasValue());
+    EXPECT_EQ(log.size(), 4u);
 }
 
 TEST(ScriptingHost, TeardownReleasesClassDataThenCollectsThenDeletesEngines)
