@@ -1,0 +1,86 @@
+#include "Game/VehicleColours.h"
+
+#include "Engine/Log.h"
+#include "Engine/Stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+using namespace Tessel3D;
+
+namespace
+{
+
+// Lines are read the way fgets reads them into a 128-byte buffer: a longer line
+// comes in pieces of 127 bytes, each counted as a line of its own.
+constexpr size_t MAX_LINE = 127;
+
+std::string ReadWholeStream(Stream* pStream)
+{
+    std::string content;
+    char buffer[4096];
+    while (uint64_t got = pStream->Read(buffer, sizeof(buffer)))
+        content.append(buffer, got);
+    return content;
+}
+
+// The next line of the text with its line feed; empty at the end.
+std::string_view NextLine(std::string_view& text)
+{
+    size_t length = std::min(text.size(), MAX_LINE);
+    size_t lineFeed = text.substr(0, length).find('\n');
+    if (lineFeed != std::string_view::npos)
+        length = lineFeed + 1;
+    std::string_view line = text.substr(0, length);
+    text.remove_prefix(length);
+    return line;
+}
+
+bool IsSkipped(std::string_view line)
+{
+    return line.empty() || line[0] == '#' || line[0] == '\r' || line[0] == '\n' || line[0] == '\0';
+}
+
+// The line as logged: without its line ending.
+std::string_view WithoutLineEnd(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+} // namespace
+
+void CVehicleColourTable::Load(Stream* pStream)
+{
+    std::string content = ReadWholeStream(pStream);
+    std::string_view rest = content;
+    for (int lineNumber = 1; !rest.empty(); ++lineNumber)
+    {
+        std::string line(NextLine(rest));
+        if (IsSkipped(line))
+            continue;
+        int model = 0;
+        int colours[4] = {};
+        int scanned =
+            std::sscanf(line.c_str(), "%d %d %d %d %d", &model, &colours[0], &colours[1], &colours[2], &colours[3]);
+        if (scanned < 3)
+        {
+            std::string text(WithoutLineEnd(line));
+            LogWarning("vehiclecolours.conf[%d] - bad syntax '%s'", lineNumber, text.c_str());
+            continue;
+        }
+        SVehicleColourSet set;
+        for (int i = 0; i < 4; ++i)
+            set.m_Colours[i] = static_cast<uint32_t>(colours[i]) & 0xFF;
+        m_Sets[model].push_back(set);
+    }
+}
+
+const std::vector<SVehicleColourSet>& CVehicleColourTable::GetSets(int32_t model) const
+{
+    static const std::vector<SVehicleColourSet> NONE;
+    auto it = m_Sets.find(model);
+    return it == m_Sets.end() ? NONE : it->second;
+}
