@@ -3,16 +3,37 @@
 // held for each pulse, frame timing and the console line queue. Game servers
 // derive from it.
 
+#include "Config/ConfigVariables.h"
+#include "Config/Rules.h"
 #include "ConsoleQueue.h"
 #include "FrameTiming.h"
 #include "Host/CommandLine.h"
 #include "ServerSettings.h"
 
+#include "Engine/Defines.h"
 #include "Engine/Thread.h"
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace Tessel3D
+{
+class CElementChunk;
+}
+
+// A resource the configuration asks to start, in file order.
+struct SResourceToStart
+{
+    std::string m_Name;
+    // The "privileged" attribute when present and a boolean.
+    std::optional<bool> m_Privileged;
+
+    bool operator==(const SResourceToStart&) const = default;
+};
 
 class CBaseServer
 {
@@ -25,6 +46,14 @@ public:
     CBaseServer& operator=(const CBaseServer&) = delete;
     virtual ~CBaseServer() = default;
 
+    // Reads the general settings of the configuration document; false means the
+    // server must not start (the reason has been logged).
+    virtual bool LoadConfiguration(const Tessel3D::CElementChunk& root);
+    // Sets a configuration variable. A variable with a setter (server_name,
+    // max_players, ...) also changes its setting; the secret ones (password,
+    // rcon_pass) only replace a password record and never enter the table, which
+    // every client receives.
+    void SetConfigVariable(std::string_view name, std::string_view value, bool readOnly);
     // Overrides the settings with the options m_CommandLine carries.
     void ApplyCommandLineOverrides();
     // The start sequence; false means the server must not run.
@@ -45,6 +74,13 @@ public:
     uint32_t m_uiNetVersion = 0;
     SCommandLine m_CommandLine;
     SServerSettings m_Settings;
+    CConfigVariables m_ConfigVariables;
+    CRules m_Rules;
+    // Resources to start, until the resource manager takes them at start.
+    std::vector<SResourceToStart> m_ResourcesToStart;
+    // Constants every script environment defines; handed to the scripting host
+    // once the resource manager is wired in.
+    Tessel3D::CDefineTable m_ScriptDefines;
 
 protected:
     // Held by the main thread for a whole pulse, so other threads that need

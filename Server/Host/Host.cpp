@@ -1,11 +1,12 @@
 #include "Host/Host.h"
 
-#include "BaseServer.h"
+#include "Game/RivoServer.h"
 #include "Host/CommandLine.h"
 #include "Host/InputThread.h"
 #include "Host/MainLoop.h"
 
 #include "Engine/Assert.h"
+#include "Engine/Chunk.h"
 #include "Engine/Context.h"
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
@@ -13,6 +14,7 @@
 #include "Engine/UnhandledException.h"
 #include "Platform/Console.h"
 #include "Platform/EmbeddedArchive.h"
+#include "Platform/Files.h"
 #include "Platform/Privileges.h"
 #include "Platform/Signals.h"
 
@@ -24,10 +26,9 @@ namespace
 {
 
 constexpr uint32_t NETWORK_PROTOCOL_VERSION = 29;
+constexpr const char* SERVER_VERSION = "1.7.3";
 constexpr const char* PRODUCT_TOKEN = "VortanServer/1.7.3";
 constexpr const char* LOG_TIMESTAMP_FORMAT = "%d/%m/%Y - %X";
-// The log file until the configuration's logpath key is read.
-constexpr const char* DEFAULT_LOG_PATH = "logs/ServerLog.log";
 
 // Routes the stop signals to the server's stop event for as long as it exists.
 class CStopSignalRoute
@@ -69,6 +70,26 @@ bool ConfirmRunningAsRoot()
     return key == 'Y' || key == 'y';
 }
 
+// Reads the configuration file (a plain file, relative to the working directory)
+// into the server. False when it is missing, does not parse or is rejected; the
+// reason has been logged.
+bool LoadConfigurationFile(CBaseServer& server, const std::string& path)
+{
+    int fd = Platform::OpenFile(path, Platform::EFileMode::Read);
+    if (fd < 0)
+    {
+        LogError("I can't start because server.xml doesn't exist...");
+        return false;
+    }
+    std::unique_ptr<CElementChunk> pRoot = LoadDocument(MakeRef<CFileStream>(fd).Get());
+    if (!pRoot)
+    {
+        LogError("I can't start because server.xml failed to parse...");
+        return false;
+    }
+    return server.LoadConfiguration(*pRoot);
+}
+
 int FailureExit()
 {
     Platform::WriteStdout("Press any key to continue ...");
@@ -83,15 +104,17 @@ int RunServer(Context& context, int argc, const char* const* argv)
     context.AppendUserAgent(PRODUCT_TOKEN);
     MountEmbeddedArchive(*context.GetFileSystem());
 
-    auto pServer = std::make_unique<CBaseServer>();
+    auto pServer = std::make_unique<CRivoServer>();
     pServer->m_uiNetVersion = NETWORK_PROTOCOL_VERSION;
+    pServer->m_Rules.Set("Version", SERVER_VERSION);
     CStopSignalRoute stopSignals(pServer->GetStopEvent());
     pServer->m_CommandLine = ParseCommandLine(argc, argv);
 
     if (!pServer->m_CommandLine.allowAdmin && !ConfirmRunningAsRoot())
         return 1;
 
-    context.OpenLogFile(DEFAULT_LOG_PATH);
+    if (!LoadConfigurationFile(*pServer, pServer->m_CommandLine.configPath))
+        return FailureExit();
     pServer->ApplyCommandLineOverrides();
     if (!pServer->Start())
         return FailureExit();

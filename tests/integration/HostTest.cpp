@@ -1,6 +1,7 @@
 // The server process as an operator sees it: console output, the log file, typed
 // lines, stop signals and the question before running as root.
 
+#include "ServerConfig.h"
 #include "ServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ std::vector<std::string> WithoutTimestamps(const std::string& log)
 TEST(HostTest, StartIsLoggedToTheConsoleAndTheLogFile)
 {
     ServerProcess server;
+    WriteServerConfig(server);
     ASSERT_TRUE(server.Start({"-allowadmin"}));
     ASSERT_TRUE(server.WaitForOutput("Server is starting...\nMultithreading: enabled\n")) << server.GetOutput();
     ASSERT_TRUE(server.WaitForFileText(LOG_FILE, "Multithreading: enabled"));
@@ -51,6 +53,7 @@ TEST(HostTest, StopSignalsShutTheServerDownInOrder)
     {
         SCOPED_TRACE(strsignal(signal));
         ServerProcess server;
+        WriteServerConfig(server);
         ASSERT_TRUE(server.Start({"-allowadmin", "-disablemultithreaded"}));
         ASSERT_TRUE(server.WaitForOutput("Multithreading: disabled"));
         server.SendSignal(signal);
@@ -68,6 +71,7 @@ TEST(HostTest, StopSignalsShutTheServerDownInOrder)
 TEST(HostTest, TypedUnknownCommandIsReportedByName)
 {
     ServerProcess server;
+    WriteServerConfig(server);
     ASSERT_TRUE(server.Start({"-allowadmin"}));
     ASSERT_TRUE(server.WaitForOutput("Multithreading"));
     server.WriteInput("foo bar\n");
@@ -78,6 +82,7 @@ TEST(HostTest, TypedUnknownCommandIsReportedByName)
 TEST(HostTest, NoInputLeavesStandardInputUnread)
 {
     ServerProcess server;
+    WriteServerConfig(server);
     ASSERT_TRUE(server.Start({"-allowadmin", "-noinput"}));
     ASSERT_TRUE(server.WaitForOutput("Multithreading"));
     server.WriteInput("foo\n");
@@ -91,6 +96,7 @@ TEST(HostTest, NoInputLeavesStandardInputUnread)
 TEST(HostTest, EndedInputKeepsTheServerRunning)
 {
     ServerProcess server;
+    WriteServerConfig(server);
     ASSERT_TRUE(server.Start({"-allowadmin"}));
     ASSERT_TRUE(server.WaitForOutput("Multithreading"));
     server.WriteInput("last line without a line feed");
@@ -125,6 +131,7 @@ TEST(HostTest, RootWithoutAllowAdminIsAskedAndStopsUnlessYes)
     {
         SCOPED_TRACE(c.what);
         ServerProcess server;
+        WriteServerConfig(server);
         ASSERT_TRUE(server.Start({}, {.terminalInput = c.terminal}));
         ASSERT_TRUE(server.WaitForOutput("Would you like to continue startup? (Y/[N])"));
         server.WriteInput(c.answer);
@@ -151,6 +158,7 @@ TEST(HostTest, SecondStopSignalEndsTheProcessAtOnce)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs the root question to hold the server before its main loop";
     ServerProcess server;
+    WriteServerConfig(server);
     ASSERT_TRUE(server.Start({}, {.terminalInput = true}));
     ASSERT_TRUE(server.WaitForOutput("(Y/[N])"));
     // The first signal only sets the stop event; the question still waits for a key.

@@ -1,0 +1,101 @@
+// Configuration variables that change a server setting. Whenever one of these is
+// set, from a cvar element of the configuration or later from a script, its
+// value is applied through its typed setter as well. Settings that only matter
+// at start (listen_ip, listen_port, rcon, rcon_port) take effect at the next
+// start. The secret ones only replace a password record: their clear text never
+// enters the table that every client receives.
+
+#include "BaseServer.h"
+#include "Config/ConfigReading.h"
+#include "Config/Passwords.h"
+#include "Config/SettingLimits.h"
+
+#include "Engine/Log.h"
+#include "Engine/Text.h"
+
+using namespace Tessel3D;
+
+namespace
+{
+
+constexpr size_t MAX_SETTING_TEXT = 64;
+
+struct SConfigVariableSetter
+{
+    const char* name;
+    bool secret;
+    void (*apply)(CBaseServer& server, std::string_view value);
+};
+
+void SetText(std::string& setting, std::string_view value)
+{
+    setting = TruncateUtf16(value, MAX_SETTING_TEXT);
+}
+
+void SetPort(uint16_t& setting, std::string_view value)
+{
+    setting = static_cast<uint16_t>(ParseInt32(value));
+}
+
+// On failure the old record stays: a failed change never removes a password.
+void SetRecord(std::optional<std::string>& record, std::string_view value, const char* error)
+{
+    if (!SetPasswordRecord(record, value))
+        LogError("%s", error);
+}
+
+void SetMaxPlayers(int32_t& setting, std::string_view value)
+{
+    int32_t maxPlayers = ParseInt32(value);
+    if (const char* error = GetMaxPlayersError(maxPlayers))
+        LogError("%s", error);
+    else
+        setting = maxPlayers;
+}
+
+void SetFlag(bool& setting, std::string_view value)
+{
+    if (std::optional<bool> flag = ParseBoolean(value))
+        setting = *flag;
+}
+
+using Server = CBaseServer;
+using Value = std::string_view;
+
+const SConfigVariableSetter SETTERS[] = {
+    {"server_name", false, [](Server& server, Value value) { SetText(server.m_Settings.serverName, value); }},
+    {"listen_ip", false, [](Server& server, Value value) { SetText(server.m_Settings.bindIP, value); }},
+    {"listen_port", false, [](Server& server, Value value) { SetPort(server.m_Settings.port, value); }},
+    {"max_players", false, [](Server& server, Value value) { SetMaxPlayers(server.m_Settings.maxPlayers, value); }},
+    {"password", true,
+     [](Server& server, Value value)
+     { SetRecord(server.m_Settings.passwordRecord, value, "Failed to change the server password."); }},
+    {"owner", false, [](Server& server, Value value) { server.m_Rules.Set("Owner", value); }},
+    {"website", false, [](Server& server, Value value) { server.m_Rules.Set("Website", value); }},
+    {"gamemode_name", false, [](Server& server, Value value) { SetText(server.m_Settings.gameMode, value); }},
+    {"map_name", false, [](Server& server, Value value) { SetText(server.m_Settings.mapName, value); }},
+    {"rcon", false, [](Server& server, Value value) { SetFlag(server.m_Settings.rcon, value); }},
+    {"rcon_port", false, [](Server& server, Value value) { SetPort(server.m_Settings.rconPort, value); }},
+    {"rcon_pass", true,
+     [](Server& server, Value value)
+     { SetRecord(server.m_Settings.rconPasswordRecord, value, "Failed to set the rcon password!"); }},
+};
+
+const SConfigVariableSetter* FindSetter(std::string_view name)
+{
+    for (const SConfigVariableSetter& setter : SETTERS)
+        if (EqualsIgnoreCase(name, setter.name))
+            return &setter;
+    return nullptr;
+}
+
+} // namespace
+
+void CBaseServer::SetConfigVariable(std::string_view name, std::string_view value, bool readOnly)
+{
+    const SConfigVariableSetter* pSetter = FindSetter(name);
+    if (pSetter)
+        pSetter->apply(*this, value);
+    if (!pSetter || !pSetter->secret)
+        m_ConfigVariables.Set(name, value, readOnly);
+}

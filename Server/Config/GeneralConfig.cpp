@@ -1,0 +1,243 @@
+// The game-neutral part of the configuration: every general key in the order the
+// loader reads them. Each element is looked up by name ignoring case; a missing
+// element or one without text keeps the default.
+
+#include "BaseServer.h"
+#include "Config/ConfigReading.h"
+#include "Config/Passwords.h"
+#include "Config/SettingLimits.h"
+#include "Game/GameTable.h"
+
+#include "Engine/Context.h"
+#include "Engine/Log.h"
+#include "Engine/Text.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+using namespace Tessel3D;
+
+namespace
+{
+
+// Strings copied into fixed fields are cut to this many UTF-16 code units.
+constexpr size_t MAX_FIELD_TEXT = 64;
+constexpr int32_t MIN_STREAM_INTERVAL = 500;
+constexpr int32_t MAX_STREAM_INTERVAL = 5000;
+
+std::string ReadField(const CElementChunk& root, std::string_view key, std::string_view defaultValue)
+{
+    return TruncateUtf16(root.GetChildText(key, defaultValue), MAX_FIELD_TEXT);
+}
+
+uint16_t ReadUInt16(const CElementChunk& root, std::string_view key, uint16_t defaultValue)
+{
+    return static_cast<uint16_t>(root.GetChildInteger(key, defaultValue));
+}
+
+void OpenLogFile(SServerSettings& settings, const CElementChunk& root)
+{
+    settings.logPath = ReadField(root, "logpath", settings.logPath);
+    settings.logTimestamp = ReadField(root, "logtimestamp", settings.logTimestamp);
+    if (Context* pContext = GetContext())
+    {
+        pContext->GetLogger().SetTimestampFormat(settings.logTimestamp);
+        pContext->OpenLogFile(settings.logPath);
+    }
+}
+
+void ReadIdentity(SServerSettings& settings, const CElementChunk& root)
+{
+    settings.bindIP = ReadField(root, "bindip", settings.bindIP);
+    settings.serverName = ReadField(root, "servername", settings.serverName);
+    settings.gameMode = ReadField(root, "gamemode", settings.gameMode);
+    settings.serverListingURL = ReadField(root, "serverlistingurl", settings.serverListingURL);
+    settings.serverBrowser = root.GetChildBoolean("serverbrowser", settings.serverBrowser);
+}
+
+bool ReadMaxPlayers(SServerSettings& settings, const CElementChunk& root)
+{
+    int32_t maxPlayers = root.GetChildInteger("maxplayers", settings.maxPlayers);
+    if (const char* error = GetMaxPlayersError(maxPlayers))
+    {
+        LogError("%s", error);
+        return false;
+    }
+    settings.maxPlayers = maxPlayers;
+    return true;
+}
+
+bool ReadPortsAndServices(SServerSettings& settings, const CElementChunk& root)
+{
+    settings.port = ReadUInt16(root, "port", settings.port);
+    settings.httpPort = ReadUInt16(root, "httpport", settings.httpPort);
+    settings.httpURL = root.GetChildText("httpurl", settings.httpURL);
+    settings.rconPort = ReadUInt16(root, "rconport", settings.rconPort);
+    settings.httpServer = root.GetChildBoolean("httpserver", settings.httpServer);
+    settings.rcon = root.GetChildBoolean("rcon", settings.rcon);
+    if (!settings.rcon)
+        return true;
+    if (settings.httpPort == settings.rconPort)
+    {
+        LogError("The rconport and httpport cannot match!");
+        return false;
+    }
+    // Present but empty clears the record: the remote console then accepts no login.
+    if (const CElementChunk* pPassword = root.FindChild("rconpassword"))
+    {
+        if (!SetPasswordRecord(settings.rconPasswordRecord, pPassword->GetText()))
+        {
+            LogError("Failed to set the rcon password!");
+            settings.rcon = false;
+        }
+    }
+    return true;
+}
+
+// One of the named choices; a missing element gives the fallback silently, an
+// unknown name with the error.
+template <class Enum>
+Enum ReadChoice(const CElementChunk& root, std::string_view key,
+                std::initializer_list<std::pair<std::string_view, Enum>> choices, Enum fallback, const char* error)
+{
+    std::string text = root.GetChildText(key);
+    if (text.empty())
+        return fallback;
+    for (const auto& [name, choice] : choices)
+        if (text == name)
+            return choice;
+    LogError("%s", error);
+    return fallback;
+}
+
+void ReadSyncSettings(SServerSettings& settings, const CElementChunk& root)
+{
+    settings.syncInterval = ReadUInt16(root, "syncinterval", settings.syncInterval);
+    settings.syncMethod =
+        ReadChoice(root, "syncmethod",
+                   {{"none", ESyncMethod::None}, {"interval", ESyncMethod::Interval}, {"replay", ESyncMethod::Replay}},
+                   ESyncMethod::Interval, "Invalid syncmethod specified, using interval!");
+    settings.syncPacketPriority = ReadChoice(root, "syncpacketpriority",
+                                             {{"immediate", ESyncPriority::Immediate},
+                                              {"high", ESyncPriority::High},
+                                              {"medium", ESyncPriority::Medium},
+                                              {"low", ESyncPriority::Low}},
+                                             ESyncPriority::Low, "Invalid syncpriority specified, using low!");
+    settings.syncPacketReliable = root.GetChildBoolean("syncpacketreliable", settings.syncPacketReliable);
+    settings.syncPacketUnsequenced = root.GetChildBoolean("syncpacketunsequenced", settings.syncPacketUnsequenced);
+    settings.duplicateNames = root.GetChildBoolean("duplicatenames", settings.duplicateNames);
+    settings.multithreaded = root.GetChildBoolean("multithreaded", settings.multithreaded);
+}
+
+// "%d.%d.%d.%d": the parts that scan replace the defaults in order.
+void ReadMinClientVersion(SServerSettings& settings, const CElementChunk& root)
+{
+    std::string text = root.GetChildText("minclientversion");
+    std::array<int32_t, 4>& version = settings.minClientVersion;
+    std::sscanf(text.c_str(), "%d.%d.%d.%d", &version[0], &version[1], &version[2], &version[3]);
+}
+
+bool ReadServerPassword(SServerSettings& settings, const CElementChunk& root)
+{
+    if (SetPasswordRecord(settings.passwordRecord, root.GetChildText("password")))
+        return true;
+    // Starting without the password the operator asked for would open the server.
+    LogError("Failed to set the server password!");
+    return false;
+}
+
+// Native modules cannot be loaded by this build: each listed module is reported
+// as failed, so the operator sees which ones the server runs without.
+void LoadModules(const CElementChunk& root)
+{
+    const CElementChunk* pModules = root.FindChild("modules");
+    if (!pModules)
+        return;
+    LogInfo("Loading modules...");
+    int attempted = 0;
+    int failed = 0;
+    ForEachChild(*pModules, "module",
+                 [&](const CElementChunk& module)
+                 {
+                     ++attempted;
+                     ++failed;
+                     const std::string* pSource = module.GetAttribute("src");
+                     if (!pSource)
+                     {
+                         LogError("Error loading module: attribute src not defined!");
+                         return;
+                     }
+                     LogError("Error loading module %s!", pSource->c_str());
+                     LogWarning("Native modules are not available in this build.");
+                 });
+    Log(failed > 0 ? LOG_WARN : LOG_INFO, "%i/%i Modules loaded, %i failed", attempted - failed, attempted, failed);
+}
+
+void ReadResourcesToStart(std::vector<SResourceToStart>& resources, const CElementChunk& root)
+{
+    const CElementChunk* pResources = root.FindChild("resources");
+    if (!pResources)
+        return;
+    ForEachChild(*pResources, "resource",
+                 [&](const CElementChunk& resource)
+                 {
+                     const std::string* pSource = resource.GetAttribute("src");
+                     if (!pSource)
+                         return;
+                     const std::string* pPrivileged = resource.GetAttribute("privileged");
+                     resources.push_back({*pSource, pPrivileged ? ParseBoolean(*pPrivileged) : std::optional<bool>()});
+                 });
+}
+
+void ReadGame(SServerSettings& settings, const CElementChunk& root)
+{
+    settings.game = root.GetChildText("game", settings.game);
+    settings.gameId = GetGameId(settings.game);
+    settings.allowedGames = {settings.gameId};
+}
+
+bool ReadStreaming(SServerSettings& settings, const CElementChunk& root)
+{
+    settings.streamInDistance = root.GetChildFloat("streamindistance", settings.streamInDistance);
+    settings.streamOutDistance = root.GetChildFloat("streamoutdistance", settings.streamOutDistance);
+    int32_t interval = root.GetChildInteger("streaminterval", settings.streamInterval);
+    if (interval < MIN_STREAM_INTERVAL || interval > MAX_STREAM_INTERVAL)
+    {
+        LogError("The streaminterval must be greater than or equal to 500 and less than or equal to 5000!");
+        return false;
+    }
+    settings.streamInterval = static_cast<uint16_t>(interval);
+    return true;
+}
+
+} // namespace
+
+bool CBaseServer::LoadConfiguration(const CElementChunk& root)
+{
+    OpenLogFile(m_Settings, root);
+    ReadIdentity(m_Settings, root);
+    if (!ReadMaxPlayers(m_Settings, root) || !ReadPortsAndServices(m_Settings, root))
+        return false;
+    ReadSyncSettings(m_Settings, root);
+    ReadMinClientVersion(m_Settings, root);
+    if (!ReadServerPassword(m_Settings, root))
+        return false;
+    LoadModules(root);
+    ReadResourcesToStart(m_ResourcesToStart, root);
+    // Configuration variables set here are read-only for scripts.
+    ForEachChild(root, "cvar",
+                 [this](const CElementChunk& element)
+                 {
+                     if (auto cvar = ReadAttributePair(element, "CVar", "name", "value"))
+                         SetConfigVariable(cvar->first, cvar->second, true);
+                 });
+    ForEachChild(root, "rule",
+                 [this](const CElementChunk& element)
+                 {
+                     if (auto rule = ReadAttributePair(element, "Rule", "name", "value"))
+                         m_Rules.Set(rule->first, rule->second);
+                 });
+    ReadGame(m_Settings, root);
+    return ReadStreaming(m_Settings, root);
+}

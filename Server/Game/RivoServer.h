@@ -1,0 +1,36 @@
+#pragma once
+// The game server for the Rivo games: the game-neutral server plus the game's
+// manager and the settings only these games have.
+
+#include "BaseServer.h"
+#include "Game/RivoServerManager.h"
+
+#include <cstdint>
+#include <memory>
+
+struct SRivoSettings
+{
+    bool syncLocalEntities = false; // clients may create their own vehicles and peds
+    float pickupStreamInDistance = 50.0f;
+    float pickupStreamOutDistance = 100.0f;
+    // Options of the fourth game.
+    bool fourNativeMultiplayer = false;
+    int32_t fourGameMode = 8;
+    int32_t fourEpisode = -1;
+};
+
+class CRivoServer : public CBaseServer
+{
+public:
+    CRivoServer();
+
+    // The general settings, then the game's: client file checks, the game's enum
+    // header, world options and the vehicle colour table.
+    bool LoadConfiguration(const Tessel3D::CElementChunk& root) override;
+
+    SRivoSettings m_GameSettings;
+    std::unique_ptr<CRivoServerManager> m_pManager;
+
+private:
+    bool LoadGameConfiguration(const Tessel3D::CElementChunk& root);
+};

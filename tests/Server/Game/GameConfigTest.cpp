@@ -1,0 +1,152 @@
+// The game part of the configuration, with a process context whose file system
+// is a throw-away working directory holding the game's data files.
+
+#include "Config/ConfigDocument.h"
+#include "Game/RivoServer.h"
+
+#include "Engine/Context.h"
+#include "Engine/FileSystem/FileTestSupport.h"
+#include "Engine/LogCapture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace Tessel3D;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::FieldsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+namespace
+{
+
+class GameConfigTest : public testing::Test
+{
+protected:
+    GameConfigTest() : m_PreviousDirectory(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(m_Directory.path);
+        m_Directory.Write("vehiclecolours.conf", "# Harrowgate 4x4\n90 43 33\n90 19 46\n");
+        m_Directory.Write("vehiclecolours_four.conf", "# No default colours\n");
+        m_Directory.Write("RivoInterface/RivoOneEnums.h", "enum eWeather { WEATHER_SUNNY, WEATHER_RAIN = 5 };\n");
+        m_Context.Initialise();
+    }
+    ~GameConfigTest() override { std::filesystem::current_path(m_PreviousDirectory); }
+
+    std::vector<std::string> Defines() const
+    {
+        std::vector<std::string> defines;
+        for (const SDefine& define : m_Server.m_ScriptDefines)
+            defines.push_back(define.m_Name + "=" + std::to_string(define.GetValue()));
+        return defines;
+    }
+
+    std::filesystem::path m_PreviousDirectory;
+    FileTest::TempDirectory m_Directory;
+    Context m_Context{""};
+    CRivoServer m_Server;
+    CLogCapture m_Log;
+};
+
+SVehicleColourSet Set(uint32_t c1, uint32_t c2)
+{
+    return {false, {c1, c2, 0, 0}};
+}
+
+} // namespace
+
+TEST_F(GameConfigTest, FirstGameLoadsItsDataAndKeepsTheDefaults)
+{
+    m_Directory.Write("game/handling.cfg", "abc");
+    ASSERT_TRUE(LoadConfig(m_Server, R"(<anticheat><file path="data/handling.cfg" src="game/handling.cfg"/></anticheat>
+                                        <four_nativemultiplayer>true</four_nativemultiplayer>)"));
+    const CRivoServerManager& manager = *m_Server.m_pManager;
+    EXPECT_THAT(manager.m_VehicleColours.GetSets(90), ElementsAre(Set(43, 33), Set(19, 46)));
+    EXPECT_THAT(Defines(), ElementsAre("WEATHER_SUNNY=0", "WEATHER_RAIN=5"));
+    EXPECT_THAT(manager.m_FileChecks.GetEntries(),
+                ElementsAre(FieldsAre("data/handling.cfg", "game/handling.cfg", testing::_)));
+
+    const SRivoSettings& game = m_Server.m_GameSettings;
+    EXPECT_FALSE(game.syncLocalEntities);
+    EXPECT_EQ(game.pickupStreamInDistance, 50.0f);
+    EXPECT_EQ(game.pickupStreamOutDistance, 100.0f);
+    EXPECT_FALSE(game.fourNativeMultiplayer) << "read only for the fourth game";
+    EXPECT_EQ(game.fourGameMode, 8);
+    EXPECT_EQ(game.fourEpisode, -1);
+    const SWorldSettings& world = manager.m_World;
+    EXPECT_THAT(std::vector<bool>({world.planes, world.trains, world.stuntJumps, world.uniqueStuntJumps, world.gunShops,
+                                   world.toiletCamera, world.nameTags, world.timeSync, world.weatherSync}),
+                ElementsAre(false, false, false, false, false, false, true, true, true));
+    EXPECT_EQ(world.minuteDuration, 1.0f);
+}
+
+TEST_F(GameConfigTest, GameKeysAreRead)
+{
+    ASSERT_TRUE(LoadConfig(m_Server, R"(<synclocalentities>true</synclocalentities>
+        <pickupstreamindistance>20</pickupstreamindistance><pickupstreamoutdistance>40.5</pickupstreamoutdistance>
+        <planes>1</planes><trains>true</trains><stuntjumps>true</stuntjumps><uniquestuntjumps>true</uniquestuntjumps>
+        <gunshops>true</gunshops><toiletcamera>true</toiletcamera><nametags>false</nametags>
+        <timesync>0</timesync><weathersync>false</weathersync><four_gamemode>3</four_gamemode>
+        <four_episode>2</four_episode><minuteduration>0.5</minuteduration>)"));
+    const SRivoSettings& game = m_Server.m_GameSettings;
+    EXPECT_TRUE(game.syncLocalEntities);
+    EXPECT_EQ(game.pickupStreamInDistance, 20.0f);
+    EXPECT_EQ(game.pickupStreamOutDistance, 40.5f);
+    EXPECT_EQ(game.fourGameMode, 3);
+    EXPECT_EQ(game.fourEpisode, 2);
+    const SWorldSettings& world = m_Server.m_pManager->m_World;
+    EXPECT_THAT(std::vector<bool>({world.planes, world.trains, world.stuntJumps, world.uniqueStuntJumps, world.gunShops,
+                                   world.toiletCamera, world.nameTags, world.timeSync, world.weatherSync}),
+                ElementsAre(true, true, true, true, true, true, false, false, false));
+    EXPECT_EQ(world.minuteDuration, 0.5f);
+}
+
+TEST_F(GameConfigTest, FourthGameHasItsOwnDefaults)
+{
+    // Its enum header is missing here: skipped without a message.
+    ASSERT_TRUE(LoadConfig(m_Server, "<game>rivo:four</game>"));
+    EXPECT_TRUE(m_Server.m_GameSettings.fourNativeMultiplayer);
+    EXPECT_EQ(m_Server.m_pManager->m_World.minuteDuration, 2.0f);
+    EXPECT_THAT(m_Server.m_pManager->m_VehicleColours.GetSets(90), IsEmpty());
+    EXPECT_THAT(Defines(), IsEmpty());
+    EXPECT_THAT(m_Log.Lines(), IsEmpty());
+
+    CRivoServer other;
+    ASSERT_TRUE(LoadConfig(other, "<game>rivo:four</game><four_nativemultiplayer>false</four_nativemultiplayer>"));
+    EXPECT_FALSE(other.m_GameSettings.fourNativeMultiplayer);
+}
+
+TEST_F(GameConfigTest, GamesWithoutAColourTableDoNotStart)
+{
+    for (const char* game : {"ferra", "nonsense", "rivo:two"})
+    {
+        SCOPED_TRACE(game);
+        CRivoServer server;
+        CLogCapture log;
+        EXPECT_FALSE(LoadConfig(server, std::string("<game>") + game + "</game>"));
+        EXPECT_THAT(log.Lines(), ElementsAre("Failed to load vehicle colours!"));
+        EXPECT_EQ(server.m_ScriptDefines.GetCount(), 0u);
+    }
+}
+
+TEST_F(GameConfigTest, EnumHeaderErrorsNameTheFileWithoutItsFolder)
+{
+    m_Directory.Write("RivoInterface/RivoOneEnums.h", "enum eBroken { A, B = 1.5 };\n");
+    ASSERT_TRUE(LoadConfig(m_Server, ""));
+    EXPECT_THAT(m_Log.Lines(), Contains(StartsWith("RivoOneEnums.h(1): ")));
+    EXPECT_THAT(Defines(), ElementsAre("A=0"));
+}
+
+TEST_F(GameConfigTest, LogPathIsExpandedAndOpened)
+{
+    ASSERT_TRUE(LoadConfig(m_Server, "<logpath>logs/server-%Y.log</logpath>"));
+    LogInfo("written to the file");
+    std::time_t now = std::time(nullptr);
+    char year[8];
+    std::strftime(year, sizeof(year), "%Y", std::localtime(&now));
+    std::string log = FileTest::ReadRealFile(m_Directory.path / "logs" / ("server-" + std::string(year) + ".log"));
+    EXPECT_THAT(log, testing::HasSubstr("[INFO]    written to the file\r\n"));
+}
