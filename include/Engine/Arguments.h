@@ -322,6 +322,9 @@ public:
     // Appends every element to the target and leaves this array empty.
     void MoveTo(CArgumentArray& target);
     void Clear() { m_Elements.clear(); }
+    // Exchanges the elements with the list (with its storage), so a caller that
+    // reuses arrays can take elements over without touching their counts.
+    void SwapElements(std::vector<TRef<CArgument>>& elements) { m_Elements.swap(elements); }
 
 protected:
     void Reserve(size_t count) { m_Elements.reserve(count); }
