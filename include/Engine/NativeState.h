@@ -46,7 +46,7 @@ public:
     // The same, also requiring the native type T.
     template <class T> bool GetObject(size_t index, const ReflectedClass* pClass, T*& pObject, bool bAllowNull = false)
     {
-        CBaseObject* pBase;
+        CBaseObject* pBase = nullptr;
         if (!GetObject(index, pClass, pBase, bAllowNull))
             return false;
         pObject = dynamic_cast<T*>(pBase);
@@ -61,7 +61,7 @@ public:
     bool GetThis(const ReflectedClass* pClass, CBaseObject*& pThis);
     template <class T> bool GetThis(const ReflectedClass* pClass, T*& pThis)
     {
-        CBaseObject* pBase;
+        CBaseObject* pBase = nullptr;
         if (!GetThis(pClass, pBase))
             return false;
         pThis = dynamic_cast<T*>(pBase);
