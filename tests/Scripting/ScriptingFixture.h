@@ -41,11 +41,14 @@ public:
 class ScriptingTest : public testing::Test
 {
 protected:
-    explicit ScriptingTest(bool bServer = true)
+    // Without bTestEngine the test enters the engines it needs itself.
+    explicit ScriptingTest(bool bServer = true, bool bTestEngine = true)
     {
         std::filesystem::create_directories(m_Directory.path / "resources");
         m_FileSystem.AddDirectoryMount(m_Directory.path.string());
         m_pManager = std::make_unique<CRecordingResourceMgr>(&m_FileSystem, bServer);
+        if (!bTestEngine)
+            return;
         auto pVM = std::make_unique<CTestVM>(&Host());
         m_pVM = pVM.get();
         Host().AddVM(std::move(pVM));
@@ -68,6 +71,7 @@ protected:
     // A script environment whose calls come from the resource (none when null).
     CTestEnvironment& Script(Tessel3D::CResource* pOwner = nullptr)
     {
+        EXPECT_TRUE(m_pVM);
         auto pEnvironment = Tessel3D::TRef<CTestEnvironment>::Adopt(new CTestEnvironment(m_pVM, "script"));
         pEnvironment->SetOwner(pOwner);
         return *m_Scripts.emplace_back(std::move(pEnvironment));
@@ -119,6 +123,6 @@ protected:
 
 private:
     std::unique_ptr<CRecordingResourceMgr> m_pManager;
-    CTestVM* m_pVM;
+    CTestVM* m_pVM = nullptr;
     std::vector<Tessel3D::TRef<CTestEnvironment>> m_Scripts;
 };
