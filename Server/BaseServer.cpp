@@ -1,9 +1,17 @@
 #include "BaseServer.h"
 
+#include "Commands/ConsoleCommands.h"
+
 #include "Engine/Log.h"
-#include "Engine/Text.h"
+#include "Scripting/Events/EventType.h"
 
 using namespace Tessel3D;
+
+CBaseServer::CBaseServer(CFileSystem& fileSystem) : m_pResourceMgr(std::make_unique<CServerResourceMgr>(&fileSystem))
+{
+    m_Events = RegisterServerEvents(m_pResourceMgr->GetEvents());
+    AddConsoleCommands(*this);
+}
 
 void CBaseServer::ApplyCommandLineOverrides()
 {
@@ -21,6 +29,9 @@ bool CBaseServer::Start()
     LogInfo("Server is starting...");
     LogInfo(m_Settings.multithreaded ? "Multithreading: enabled" : "Multithreading: disabled");
     m_FrameTiming.Reset();
+    m_pResourceMgr->StartResources(m_ResourcesToStart);
+    m_ResourcesToStart.clear();
+    m_Events.m_pServerStart->Trigger();
     return true;
 }
 
@@ -28,19 +39,19 @@ bool CBaseServer::Pulse()
 {
     std::lock_guard lock(m_ServerLock);
     m_FrameTiming.Advance();
-    return !m_bStopRequested && !m_StopEvent.IsSet();
+    const double frameDelta = m_FrameTiming.GetFrameDelta();
+    m_pResourceMgr->Process(frameDelta);
+    if (m_bStopRequested || m_StopEvent.IsSet())
+        return false;
+    auto pArguments = MakeRef<CArgumentArray>();
+    pArguments->AppendDouble(frameDelta);
+    m_Events.m_pProcess->Trigger(*pArguments);
+    return true;
 }
 
 void CBaseServer::ExecuteConsoleLine(std::string_view line)
 {
-    if (line.empty() || Utf16Length(line) >= MAX_COMMAND_LINE)
-        return;
-    // The command name runs up to the first space, carriage return or line feed. A
-    // name without a registered command gets the unknown-command report; no
-    // commands are registered yet.
-    std::string name(line.substr(0, line.find_first_of(" \r\n")));
-    LogError("'%s' is not recognized as an internal or external command, operable program or batch file.",
-             name.c_str());
+    m_pResourceMgr->GetCommands().ExecuteCommand(line, m_pConsoleClient.Get(), true);
 }
 
 void CBaseServer::RequestStop()

@@ -1,11 +1,13 @@
 // Loads the input as a configuration document and runs the server's loaders over
 // it. Without a process context no files are opened, so the game part stops at
-// the vehicle colours; every general key is read.
+// the vehicle colours, and the server's file system is empty, so no resources are
+// found; every general key is read.
 
 #include "Game/RivoServer.h"
 
 #include "Engine/Assert.h"
 #include "Engine/Chunk.h"
+#include "Engine/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
     TRef<Stream> pStream = MakeRef<CMemoryStream>(pData, size);
     if (std::unique_ptr<CElementChunk> pRoot = LoadDocument(pStream.Get()))
     {
-        CRivoServer server;
+        CFileSystem fileSystem;
+        CRivoServer server(fileSystem);
         server.LoadConfiguration(*pRoot);
     }
     return 0;

@@ -88,7 +88,7 @@ bool CRivoServer::LoadGameConfiguration(const CElementChunk& root)
 
     game.syncLocalEntities = root.GetChildBoolean("synclocalentities", game.syncLocalEntities);
     AddFileChecks(manager.m_FileChecks, root);
-    LoadEnumHeader(pGame, m_ScriptDefines);
+    LoadEnumHeader(pGame, GetResourceMgr().GetHost().GetDefines());
 
     game.pickupStreamInDistance = root.GetChildFloat("pickupstreamindistance", game.pickupStreamInDistance);
     game.pickupStreamOutDistance = root.GetChildFloat("pickupstreamoutdistance", game.pickupStreamOutDistance);

@@ -224,7 +224,13 @@ bool CBaseServer::LoadConfiguration(const CElementChunk& root)
     if (!ReadServerPassword(m_Settings, root))
         return false;
     LoadModules(root);
+    if (!m_pResourceMgr->DefineClasses())
+    {
+        LogError("Unable to define all classes");
+        return false;
+    }
     ReadResourcesToStart(m_ResourcesToStart, root);
+    m_pResourceMgr->LoadResources(m_ResourcesToStart);
     // Configuration variables set here are read-only for scripts.
     ForEachChild(root, "cvar",
                  [this](const CElementChunk& element)

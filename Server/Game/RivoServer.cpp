@@ -1,6 +1,14 @@
 #include "Game/RivoServer.h"
 
-CRivoServer::CRivoServer() : m_pManager(std::make_unique<CRivoServerManager>()) {}
+CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem)
+    : CBaseServer(fileSystem), m_pManager(std::make_unique<CRivoServerManager>())
+{
+}
+
+CRivoServer::~CRivoServer()
+{
+    m_pResourceMgr.reset();
+}
 
 bool CRivoServer::LoadConfiguration(const Tessel3D::CElementChunk& root)
 {

@@ -22,7 +22,9 @@ struct SRivoSettings
 class CRivoServer : public CBaseServer
 {
 public:
-    CRivoServer();
+    explicit CRivoServer(Tessel3D::CFileSystem& fileSystem);
+    // Stops the resources while the game manager their scripts use still exists.
+    ~CRivoServer() override;
 
     // The general settings, then the game's: client file checks, the game's enum
     // header, world options and the vehicle colour table.

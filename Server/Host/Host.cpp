@@ -90,6 +90,14 @@ bool LoadConfigurationFile(CBaseServer& server, const std::string& path)
     return server.LoadConfiguration(*pRoot);
 }
 
+// Runs the lines of "/commandline.txt" (when it exists) as privileged console lines.
+void RunStartupCommands(CBaseServer& server, CFileSystem& fileSystem)
+{
+    CCommandRegistry& commands = server.GetResourceMgr().GetCommands();
+    if (TRef<Stream> pCommands = fileSystem.Open("/commandline.txt", false))
+        commands.ExecuteStream(pCommands.Get());
+}
+
 int FailureExit()
 {
     Platform::WriteStdout("Press any key to continue ...");
@@ -102,9 +110,11 @@ int RunServer(Context& context, int argc, const char* const* argv)
 {
     context.Initialise();
     context.AppendUserAgent(PRODUCT_TOKEN);
-    MountEmbeddedArchive(*context.GetFileSystem());
 
-    auto pServer = std::make_unique<CRivoServer>();
+    CFileSystem& fileSystem = *context.GetFileSystem();
+    MountEmbeddedArchive(fileSystem);
+
+    auto pServer = std::make_unique<CRivoServer>(fileSystem);
     pServer->m_uiNetVersion = NETWORK_PROTOCOL_VERSION;
     pServer->m_Rules.Set("Version", SERVER_VERSION);
     CStopSignalRoute stopSignals(pServer->GetStopEvent());
@@ -118,6 +128,7 @@ int RunServer(Context& context, int argc, const char* const* argv)
     pServer->ApplyCommandLineOverrides();
     if (!pServer->Start())
         return FailureExit();
+    RunStartupCommands(*pServer, fileSystem);
 
     std::unique_ptr<CInputThread> pInputThread;
     if (!pServer->m_CommandLine.noInput)

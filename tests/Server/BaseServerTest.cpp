@@ -1,6 +1,8 @@
 #include "BaseServer.h"
 
+#include "Engine/FileSystem.h"
 #include "Engine/Log.h"
+#include "Scripting/Events/EventType.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,8 @@ protected:
     }
     void TearDown() override { SetLogObserver(nullptr, nullptr); }
 
-    CBaseServer m_Server;
+    CFileSystem m_FileSystem; // no resources
+    CBaseServer m_Server{m_FileSystem};
     std::vector<std::string> m_Lines;
 };
 
@@ -38,18 +41,19 @@ TEST_F(BaseServerTest, EitherStopFlagOrStopEventEndsThePulse)
     m_Server.GetStopEvent().Set();
     EXPECT_FALSE(m_Server.Pulse());
 
-    CBaseServer other;
+    CBaseServer other(m_FileSystem);
     other.Start();
     other.RequestStop();
     EXPECT_FALSE(other.Pulse());
 }
 
-TEST_F(BaseServerTest, StartLogsTheMultithreadingMode)
+TEST_F(BaseServerTest, StartLogsTheMultithreadingModeAndTheResourceStart)
 {
     m_Server.m_CommandLine.multithreaded = false;
     m_Server.ApplyCommandLineOverrides();
     m_Server.Start();
-    EXPECT_EQ(m_Lines, (std::vector<std::string>{"3 Server is starting...", "3 Multithreading: disabled"}));
+    EXPECT_EQ(m_Lines, (std::vector<std::string>{"3 Server is starting...", "3 Multithreading: disabled",
+                                                 "3 Starting resources...", "3 0/0 Resources loaded, 0 failed"}));
 }
 
 TEST_F(BaseServerTest, OverridesReplaceOnlyTheGivenSettings)
@@ -69,14 +73,61 @@ TEST_F(BaseServerTest, UnknownConsoleCommandsAreReportedByName)
     const std::string notRecognized =
         "' is not recognized as an internal or external command, operable program or batch file.";
     m_Server.ExecuteConsoleLine("foo bar baz\n");
-    m_Server.ExecuteConsoleLine("EXIT\r\n");
+    m_Server.ExecuteConsoleLine("Foo\r\n");
     m_Server.ExecuteConsoleLine("\n");
     m_Server.ExecuteConsoleLine("");                    // empty: not handled
     m_Server.ExecuteConsoleLine(std::string(300, 'a')); // too long: not handled
     m_Server.ExecuteConsoleLine(std::string(255, 'b')); // longest handled line
     EXPECT_EQ(m_Lines,
-              (std::vector<std::string>{"5 'foo" + notRecognized, "5 'EXIT" + notRecognized, "5 '" + notRecognized,
+              (std::vector<std::string>{"5 'foo" + notRecognized, "5 'Foo" + notRecognized, "5 '" + notRecognized,
                                         "5 '" + std::string(255, 'b') + notRecognized}));
+}
+
+TEST_F(BaseServerTest, ExitAndQuitStopTheServerWhateverTheirCase)
+{
+    for (const char* line : {"EXIT\r\n", "quit", "Exit now\n"})
+    {
+        SCOPED_TRACE(line);
+        CBaseServer server(m_FileSystem);
+        server.Start();
+        ASSERT_TRUE(server.Pulse());
+        server.ExecuteConsoleLine(line);
+        EXPECT_FALSE(server.Pulse());
+        EXPECT_TRUE(server.GetStopEvent().IsSet());
+    }
+}
+
+TEST_F(BaseServerTest, ConsoleCommandsAreRegisteredInOrder)
+{
+    std::vector<std::string> names;
+    for (const auto& pHandler : m_Server.GetResourceMgr().GetCommands().GetHandlers())
+        names.push_back(pHandler->GetName());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"say", "quit", "exit", "start", "stop", "stopall", "restart", "refresh"}));
+}
+
+TEST_F(BaseServerTest, ServerEventsFollowTheResourceEventsWithoutSources)
+{
+    std::vector<std::string> events;
+    for (const auto& pType : m_Server.GetResourceMgr().GetEvents().GetEventTypes())
+    {
+        EXPECT_EQ(pType->GetSourceIndex() == EventHandlers::CEventType::NO_SOURCE,
+                  !pType->GetName().starts_with("OnResource"));
+        events.push_back(pType->GetName() + " " + std::to_string(pType->GetRequiredArgumentCount()) +
+                         (pType->CanPreventDefault() ? " cancellable: " : ": ") + pType->GetDescription());
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "OnResourceStart 1 cancellable: Called when a resource starts",
+                          "OnResourceStop 2 cancellable: Called when a resource stops",
+                          "OnPlayerConnect 1 cancellable: Called when a player is attempting to connect",
+                          "OnPlayerJoin 1: Called when a player has connected and is joining",
+                          "OnPlayerJoined 1: Called when the player has joined the game",
+                          "OnPlayerQuit 2: Called when a player disconnects",
+                          "OnPlayerChat 2 cancellable: Called when a player chats",
+                          "OnPlayerCommand 3 cancellable: Called when a player types a command",
+                          "OnProcess 1: Called every process",
+                          "OnServerStart 0: Called when the server finished the start sequence",
+                      }));
 }
 
 TEST(ConsoleQueueTest, TakeAllMovesEveryQueuedLineInOrderOnce)

@@ -111,6 +111,9 @@ TEST(ConfigTest, ReportedProblemsLetTheStartContinue)
         <anticheat><file path="data/handling.cfg" src="missing.cfg"/></anticheat>)");
     ExpectStart(server, {"-allowadmin"});
     EXPECT_NE(server.GetOutput().find("Invalid syncmethod specified, using interval!\n"
+                                      "Scanning resources...\n"
+                                      "Loading resources...\n"
+                                      "0 resources in the resource cache\n"
                                       "CVar trainers in config without value attribute!\n"
                                       "Adding anticheat file missing.cfg. Game path: data/handling.cfg\n"
                                       "Failed to read anticheat file missing.cfg.\n"),

@@ -36,15 +36,19 @@ TEST(HostTest, StartIsLoggedToTheConsoleAndTheLogFile)
     ServerProcess server;
     WriteServerConfig(server);
     ASSERT_TRUE(server.Start({"-allowadmin"}));
-    ASSERT_TRUE(server.WaitForOutput("Server is starting...\nMultithreading: enabled\n")) << server.GetOutput();
-    ASSERT_TRUE(server.WaitForFileText(LOG_FILE, "Multithreading: enabled"));
+    ASSERT_TRUE(server.WaitForOutput("Server is starting...\nMultithreading: enabled\nStarting resources...\n"
+                                     "0/0 Resources loaded, 0 failed\n"))
+        << server.GetOutput();
+    ASSERT_TRUE(server.WaitForFileText(LOG_FILE, "0/0 Resources loaded, 0 failed"));
 
     std::vector<std::string> lines = WithoutTimestamps(*server.ReadFile(LOG_FILE));
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], RULE + "\r");
     EXPECT_EQ(lines[1], "--------------------- Logging Started ----------------------\r");
-    EXPECT_EQ(lines[lines.size() - 2], "[INFO]    Server is starting...\r");
-    EXPECT_EQ(lines.back(), "[INFO]    Multithreading: enabled\r");
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 4, lines.end()),
+        (std::vector<std::string>{"[INFO]    Server is starting...\r", "[INFO]    Multithreading: enabled\r",
+                                  "[INFO]    Starting resources...\r", "[INFO]    0/0 Resources loaded, 0 failed\r"}));
 }
 
 TEST(HostTest, StopSignalsShutTheServerDownInOrder)
@@ -146,7 +150,7 @@ TEST(HostTest, RootWithoutAllowAdminIsAskedAndStopsUnlessYes)
         }
         else
         {
-            EXPECT_TRUE(server.WaitForOutput("(Y/[N])\nServer is starting..."));
+            EXPECT_TRUE(server.WaitForOutput("(Y/[N])\nScanning resources..."));
             server.SendSignal(SIGTERM);
             EXPECT_EQ(server.WaitForExit(), 0);
         }

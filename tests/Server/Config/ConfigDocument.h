@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The document of "<server>" + body + "</server>".
 inline std::unique_ptr<Tessel3D::CElementChunk> ParseConfig(std::string_view body)
@@ -26,4 +28,17 @@ template <class Server> bool LoadConfig(Server& server, std::string_view body)
 {
     std::unique_ptr<Tessel3D::CElementChunk> pRoot = ParseConfig(body);
     return pRoot && server.LoadConfiguration(*pRoot);
+}
+
+// The lines of a load without those of the resource scan that every accepted
+// configuration runs (the loader tests have no resources).
+inline std::vector<std::string> WithoutResourceScan(std::vector<std::string> lines)
+{
+    std::erase_if(lines,
+                  [](const std::string& line)
+                  {
+                      return line == "Scanning resources..." || line == "Loading resources..." ||
+                             line == "0 resources in the resource cache";
+                  });
+    return lines;
 }

@@ -4,6 +4,7 @@
 #include "BaseServer.h"
 #include "Config/ConfigDocument.h"
 #include "Config/Passwords.h"
+#include "Engine/FileSystem.h"
 #include "Engine/LogCapture.h"
 
 #include <gmock/gmock.h>
@@ -39,7 +40,8 @@ protected:
     }
 
     CLogCapture m_Log;
-    CBaseServer m_Server;
+    Tessel3D::CFileSystem m_FileSystem; // empty: no resources
+    CBaseServer m_Server{m_FileSystem};
     const SServerSettings& m_Settings = m_Server.m_Settings;
 };
 
@@ -120,7 +122,7 @@ TEST_F(GeneralConfigTest, EmptyDocumentKeepsEveryDefault)
     EXPECT_FALSE(m_Settings.rconPasswordRecord);
     EXPECT_EQ(m_Settings.mapName, "");
     EXPECT_THAT(m_Server.m_ResourcesToStart, IsEmpty());
-    EXPECT_THAT(m_Log.Lines(), IsEmpty());
+    EXPECT_THAT(WithoutResourceScan(m_Log.Lines()), IsEmpty());
 }
 
 TEST_F(GeneralConfigTest, EveryKeyIsRead)
@@ -133,7 +135,7 @@ TEST_F(GeneralConfigTest, EveryKeyIsRead)
         EXPECT_EQ(c.get(m_Settings), c.expected) << c.key;
     EXPECT_EQ(m_Settings.gameId, 5u);
     EXPECT_THAT(m_Settings.allowedGames, ElementsAre(5u));
-    EXPECT_THAT(m_Log.Lines(), IsEmpty());
+    EXPECT_THAT(WithoutResourceScan(m_Log.Lines()), IsEmpty());
 }
 
 TEST_F(GeneralConfigTest, KeysMatchWithoutRegardToCaseAndTheFirstElementWins)
@@ -188,7 +190,7 @@ TEST_F(GeneralConfigTest, MinClientVersionReplacesTheDefaultsThatScan)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        CBaseServer server;
+        CBaseServer server(m_FileSystem);
         ASSERT_TRUE(LoadConfig(server, std::string("<minclientversion>") + c.text + "</minclientversion>"));
         EXPECT_EQ(server.m_Settings.minClientVersion, c.version);
     }
@@ -225,12 +227,12 @@ TEST_F(GeneralConfigTest, OutOfRangeSettingsStopTheStartWithTheirReason)
     {
         SCOPED_TRACE(c.body);
         CLogCapture log;
-        CBaseServer server;
+        CBaseServer server(m_FileSystem);
         EXPECT_EQ(LoadConfig(server, c.body), c.error.empty());
         if (c.error.empty())
-            EXPECT_THAT(log.Lines(), IsEmpty());
+            EXPECT_THAT(WithoutResourceScan(log.Lines()), IsEmpty());
         else
-            EXPECT_THAT(log.Lines(), ElementsAre(c.error));
+            EXPECT_THAT(WithoutResourceScan(log.Lines()), ElementsAre(c.error));
     }
 }
 
@@ -258,14 +260,14 @@ TEST_F(GeneralConfigTest, SyncChoicesMapToTheirValuesAndUnknownOnesWarn)
     {
         SCOPED_TRACE(c.body);
         CLogCapture log;
-        CBaseServer server;
+        CBaseServer server(m_FileSystem);
         ASSERT_TRUE(LoadConfig(server, c.body));
         EXPECT_EQ(server.m_Settings.syncMethod, c.method);
         EXPECT_EQ(server.m_Settings.syncPacketPriority, c.priority);
         if (c.error)
-            EXPECT_THAT(log.Lines(), ElementsAre(c.error));
+            EXPECT_THAT(WithoutResourceScan(log.Lines()), ElementsAre(c.error));
         else
-            EXPECT_THAT(log.Lines(), IsEmpty());
+            EXPECT_THAT(WithoutResourceScan(log.Lines()), IsEmpty());
     }
 }
 
@@ -374,16 +376,16 @@ TEST_F(GeneralConfigTest, ResourcesToStartKeepFileOrderAndTheirPrivilegedFlag)
 TEST_F(GeneralConfigTest, ListedModulesAreReportedAsNotLoaded)
 {
     ASSERT_TRUE(Load(R"(<modules><module src="sqlite"/><module/></modules>)"));
-    EXPECT_THAT(m_Log.Lines(),
+    EXPECT_THAT(WithoutResourceScan(m_Log.Lines()),
                 ElementsAre("Loading modules...", "Error loading module sqlite!",
                             "Native modules are not available in this build.",
                             "Error loading module: attribute src not defined!", "0/2 Modules loaded, 2 failed"));
-    EXPECT_EQ(m_Log.Levels().back(), Tessel3D::LOG_WARN);
+    EXPECT_EQ(m_Log.Levels()[4], Tessel3D::LOG_WARN);
 
     CLogCapture log;
     ASSERT_TRUE(Load("<modules/>"));
-    EXPECT_THAT(log.Lines(), ElementsAre("Loading modules...", "0/0 Modules loaded, 0 failed"));
-    EXPECT_EQ(log.Levels().back(), Tessel3D::LOG_INFO);
+    EXPECT_THAT(WithoutResourceScan(log.Lines()), ElementsAre("Loading modules...", "0/0 Modules loaded, 0 failed"));
+    EXPECT_EQ(log.Levels()[1], Tessel3D::LOG_INFO);
 }
 
 TEST_F(GeneralConfigTest, GameStringsMapThroughTheGameTable)
@@ -398,7 +400,7 @@ TEST_F(GeneralConfigTest, GameStringsMapThroughTheGameTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.game);
-        CBaseServer server;
+        CBaseServer server(m_FileSystem);
         ASSERT_TRUE(LoadConfig(server, std::string("<game>") + c.game + "</game>"));
         EXPECT_EQ(server.m_Settings.game, c.game);
         EXPECT_EQ(server.m_Settings.gameId, c.id);

@@ -5,6 +5,7 @@
 #include "Game/RivoServer.h"
 
 #include "Engine/Context.h"
+#include "Engine/FileSystem.h"
 #include "Engine/FileSystem/FileTestSupport.h"
 #include "Engine/LogCapture.h"
 
@@ -36,18 +37,27 @@ protected:
     }
     ~GameConfigTest() override { std::filesystem::current_path(m_PreviousDirectory); }
 
-    std::vector<std::string> Defines() const
+    // The defines the game's enum header added to the built-in ones.
+    static std::vector<std::string> GameDefines(CRivoServer& server)
     {
+        const CDefineTable& table = server.GetResourceMgr().GetHost().GetDefines();
         std::vector<std::string> defines;
-        for (const SDefine& define : m_Server.m_ScriptDefines)
-            defines.push_back(define.m_Name + "=" + std::to_string(define.GetValue()));
+        for (auto it = table.begin() + BuiltInDefineCount(); it != table.end(); ++it)
+            defines.push_back(it->m_Name + "=" + std::to_string(it->GetValue()));
         return defines;
     }
+    static size_t BuiltInDefineCount()
+    {
+        CFileSystem fileSystem;
+        return CRivoServer(fileSystem).GetResourceMgr().GetHost().GetDefines().GetCount();
+    }
+    std::vector<std::string> Defines() { return GameDefines(m_Server); }
 
     std::filesystem::path m_PreviousDirectory;
     FileTest::TempDirectory m_Directory;
     Context m_Context{""};
-    CRivoServer m_Server;
+    CFileSystem m_FileSystem; // the server's resources: none
+    CRivoServer m_Server{m_FileSystem};
     CLogCapture m_Log;
 };
 
@@ -112,9 +122,9 @@ TEST_F(GameConfigTest, FourthGameHasItsOwnDefaults)
     EXPECT_EQ(m_Server.m_pManager->m_World.minuteDuration, 2.0f);
     EXPECT_THAT(m_Server.m_pManager->m_VehicleColours.GetSets(90), IsEmpty());
     EXPECT_THAT(Defines(), IsEmpty());
-    EXPECT_THAT(m_Log.Lines(), IsEmpty());
+    EXPECT_THAT(WithoutResourceScan(m_Log.Lines()), IsEmpty());
 
-    CRivoServer other;
+    CRivoServer other(m_FileSystem);
     ASSERT_TRUE(LoadConfig(other, "<game>rivo:four</game><four_nativemultiplayer>false</four_nativemultiplayer>"));
     EXPECT_FALSE(other.m_GameSettings.fourNativeMultiplayer);
 }
@@ -124,11 +134,11 @@ TEST_F(GameConfigTest, GamesWithoutAColourTableDoNotStart)
     for (const char* game : {"ferra", "nonsense", "rivo:two"})
     {
         SCOPED_TRACE(game);
-        CRivoServer server;
+        CRivoServer server(m_FileSystem);
         CLogCapture log;
         EXPECT_FALSE(LoadConfig(server, std::string("<game>") + game + "</game>"));
-        EXPECT_THAT(log.Lines(), ElementsAre("Failed to load vehicle colours!"));
-        EXPECT_EQ(server.m_ScriptDefines.GetCount(), 0u);
+        EXPECT_THAT(WithoutResourceScan(log.Lines()), ElementsAre("Failed to load vehicle colours!"));
+        EXPECT_THAT(GameDefines(server), IsEmpty());
     }
 }
 

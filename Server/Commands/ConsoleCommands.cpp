@@ -1,0 +1,71 @@
+#include "Commands/ConsoleCommands.h"
+
+#include "BaseServer.h"
+
+#include "Engine/Log.h"
+#include "Scripting/Commands/ResourceCommands.h"
+
+using namespace Tessel3D;
+
+namespace
+{
+
+class CServerCommandHandler : public CCommandHandler
+{
+public:
+    explicit CServerCommandHandler(CBaseServer& server) : m_Server(server) {}
+
+protected:
+    CBaseServer& m_Server;
+};
+
+// Chats as the issuing client. Only clients chat, so without one (the start-up
+// command file, the remote console, a line without a slash) nothing happens.
+// Client records, and with them the chat path, come with the network game; until
+// then no line has an issuing client.
+class CSayCommandHandler : public CServerCommandHandler
+{
+public:
+    using CServerCommandHandler::CServerCommandHandler;
+
+    void Handle(std::string_view, std::optional<std::string_view>, CBaseObject*) override {}
+};
+
+class CExitCommandHandler : public CServerCommandHandler
+{
+public:
+    using CServerCommandHandler::CServerCommandHandler;
+
+    void Handle(std::string_view, std::optional<std::string_view>, CBaseObject*) override { m_Server.RequestStop(); }
+};
+
+// Tells the console (or a line without an issuer) that the command does not
+// exist; a player hears nothing.
+class CUnhandledCommandHandler2 : public CServerCommandHandler
+{
+public:
+    using CServerCommandHandler::CServerCommandHandler;
+
+    void Handle(std::string_view name, std::optional<std::string_view>, CBaseObject* pClient) override
+    {
+        if (pClient && pClient != m_Server.GetConsoleClient())
+            return;
+        GetRegistry()->Reply(LOG_ERROR,
+                             "'%.*s' is not recognized as an internal or external command, operable program or "
+                             "batch file.",
+                             static_cast<int>(name.size()), name.data());
+    }
+};
+
+} // namespace
+
+void AddConsoleCommands(CBaseServer& server)
+{
+    CResourceMgr& manager = server.GetResourceMgr();
+    CCommandRegistry& commands = manager.GetCommands();
+    commands.AddCommandHandler(std::make_unique<CSayCommandHandler>(server), "say");
+    commands.AddCommandHandler(std::make_unique<CExitCommandHandler>(server), "quit");
+    commands.AddCommandHandler(std::make_unique<CExitCommandHandler>(server), "exit");
+    AddResourceCommands(manager);
+    commands.SetUnhandledHandler(std::make_unique<CUnhandledCommandHandler2>(server));
+}

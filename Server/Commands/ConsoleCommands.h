@@ -1,0 +1,9 @@
+#pragma once
+// The server's console commands, privileged-only like every built-in command:
+// "say", "quit", "exit" and the resource commands "start", "stop", "stopall",
+// "restart" and "refresh"; and the handler of unknown commands.
+
+class CBaseServer;
+
+// Registers the commands in the order above and installs the unknown-command handler.
+void AddConsoleCommands(CBaseServer& server);
