@@ -4,6 +4,7 @@
 
 #include "Engine/Log.h"
 #include "Scripting/Commands/ResourceCommands.h"
+#include "Scripting/Documentation/DumpDocumentation.h"
 
 using namespace Tessel3D;
 
@@ -67,5 +68,6 @@ void AddConsoleCommands(CBaseServer& server)
     commands.AddCommandHandler(std::make_unique<CExitCommandHandler>(server), "quit");
     commands.AddCommandHandler(std::make_unique<CExitCommandHandler>(server), "exit");
     AddResourceCommands(manager);
+    commands.AddCommandHandler(std::make_unique<CDumpDocumentationCommandHandler>(manager), "dumpdoc");
     commands.SetUnhandledHandler(std::make_unique<CUnhandledCommandHandler2>(server));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The server's console commands, privileged-only like every built-in command:
-// "say", "quit", "exit" and the resource commands "start", "stop", "stopall",
-// "restart" and "refresh"; and the handler of unknown commands.
+// "say", "quit", "exit", the resource commands "start", "stop", "stopall",
+// "restart" and "refresh", and "dumpdoc"; and the handler of unknown commands.
 
 class CBaseServer;
 

@@ -90,12 +90,15 @@ bool LoadConfigurationFile(CBaseServer& server, const std::string& path)
     return server.LoadConfiguration(*pRoot);
 }
 
-// Runs the lines of "/commandline.txt" (when it exists) as privileged console lines.
+// Runs the lines of "/commandline.txt" (when it exists) as privileged console
+// lines, then "/dumpdoc" when -dumpdoc was given.
 void RunStartupCommands(CBaseServer& server, CFileSystem& fileSystem)
 {
     CCommandRegistry& commands = server.GetResourceMgr().GetCommands();
     if (TRef<Stream> pCommands = fileSystem.Open("/commandline.txt", false))
         commands.ExecuteStream(pCommands.Get());
+    if (server.m_CommandLine.dumpDocumentation)
+        commands.ExecuteLine("/dumpdoc", true);
 }
 
 int FailureExit()

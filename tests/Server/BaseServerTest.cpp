@@ -102,8 +102,8 @@ TEST_F(BaseServerTest, ConsoleCommandsAreRegisteredInOrder)
     std::vector<std::string> names;
     for (const auto& pHandler : m_Server.GetResourceMgr().GetCommands().GetHandlers())
         names.push_back(pHandler->GetName());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"say", "quit", "exit", "start", "stop", "stopall", "restart", "refresh"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"say", "quit", "exit", "start", "stop", "stopall", "restart", "refresh",
+                                               "dumpdoc"}));
 }
 
 TEST_F(BaseServerTest, ServerEventsFollowTheResourceEventsWithoutSources)

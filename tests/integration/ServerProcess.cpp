@@ -177,8 +177,13 @@ void ServerProcess::CollectOutput(int outputFd, int errorFd)
 
 bool ServerProcess::WaitForOutput(std::string_view text, Milliseconds timeout)
 {
+    return WaitForOutputAfter(0, text, timeout);
+}
+
+bool ServerProcess::WaitForOutputAfter(size_t offset, std::string_view text, Milliseconds timeout)
+{
     std::unique_lock lock(m_Lock);
-    return m_OutputChanged.wait_for(lock, timeout, [&] { return m_Output.find(text) != std::string::npos; });
+    return m_OutputChanged.wait_for(lock, timeout, [&] { return m_Output.find(text, offset) != std::string::npos; });
 }
 
 bool ServerProcess::WaitForFileText(const std::string& relativePath, std::string_view text, Milliseconds timeout) const

@@ -43,6 +43,8 @@ public:
 
     // Waits until standard output contains the text.
     bool WaitForOutput(std::string_view text, Milliseconds timeout = DEFAULT_TIMEOUT);
+    // Waits until standard output from the byte offset on contains the text.
+    bool WaitForOutputAfter(size_t offset, std::string_view text, Milliseconds timeout = DEFAULT_TIMEOUT);
     // Waits until the file below the working directory contains the text.
     bool WaitForFileText(const std::string& relativePath, std::string_view text,
                          Milliseconds timeout = DEFAULT_TIMEOUT) const;

@@ -1,0 +1,48 @@
+#pragma once
+// Lua resources for integration tests and a way to type console lines and wait
+// for what they print.
+
+#include "ServerConfig.h"
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Writes resources/<name>/meta.xml, listing server.lua (server side, Lua) after the
+// other elements, and server.lua holding the script.
+inline void WriteLuaResource(const ServerProcess& server, const std::string& name, const std::string& script,
+                             const std::string& otherElements = "")
+{
+    server.WriteFile("resources/" + name + "/meta.xml",
+                     "<meta>" + otherElements + R"(<script src="server.lua" type="server" language="lua"/></meta>)");
+    server.WriteFile("resources/" + name + "/server.lua", script);
+}
+
+// A "resources" element that starts the names in order.
+inline std::string ResourcesToStart(const std::vector<std::string>& names)
+{
+    std::string elements = "<resources>";
+    for (const std::string& name : names)
+        elements += "<resource src=\"" + name + "\"/>";
+    return elements + "</resources>";
+}
+
+// Writes server.xml with the elements, starts the server and waits until the
+// configured resources have been started.
+inline void StartServer(ServerProcess& server, const std::string& elements = "",
+                        const std::vector<std::string>& arguments = {"-allowadmin"})
+{
+    WriteServerConfig(server, elements);
+    ASSERT_TRUE(server.Start(arguments));
+    ASSERT_TRUE(server.WaitForOutput(" Resources loaded, ")) << server.GetOutput();
+}
+
+// Types the line at the console; true once the output that follows contains the text.
+inline bool Type(ServerProcess& server, const std::string& line, const std::string& expected)
+{
+    size_t mark = server.GetOutput().size();
+    server.WriteInput(line + "\n");
+    return server.WaitForOutputAfter(mark, expected);
+}
