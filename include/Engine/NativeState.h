@@ -15,6 +15,7 @@ namespace Tessel3D
 {
 
 class CResource;
+class CScriptEnvironment;
 class CScriptingHost;
 
 class CNativeState
@@ -89,6 +90,8 @@ public:
 
     CScriptingHost* m_pHost;
     CResource* m_pResource; // the calling script's resource, or null
+    // The calling script's environment, or null; set by the engine binding.
+    CScriptEnvironment* m_pEnvironment = nullptr;
     CArgumentArray m_Arguments;
     CReturnValue m_RVal;
     bool m_bHasError = false;

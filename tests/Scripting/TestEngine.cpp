@@ -77,6 +77,7 @@ SCallResult CTestEnvironment::Invoke(const ScriptFunction& function, CBaseObject
 {
     CEnvironmentScope scope(GetVM(), this);
     CNativeState state(GetVM()->GetHost(), GetOwner(), pThis);
+    state.m_pEnvironment = this;
     for (const TRef<CArgument>& pArgument : arguments)
         state.m_Arguments.Append(pArgument);
     SCallResult result;

@@ -81,12 +81,7 @@ CResourceMgr::CResourceMgr(CFileSystem* pFileSystem, bool bServer)
 
 CResourceMgr::~CResourceMgr()
 {
-    const std::vector<TRef<CResource>> resources = m_Resources.GetEntries();
-    for (const TRef<CResource>& pResource : resources)
-    {
-        if (pResource->IsRunning())
-            pResource->Stop(false, true);
-    }
+    StopAllResources();
     m_Resources.Clear();
     m_pResourceStartEvent = nullptr;
     m_pResourceStopEvent = nullptr;
@@ -95,6 +90,16 @@ CResourceMgr::~CResourceMgr()
     m_Timers.Clear();
     m_KeyBinds.Clear();
     m_Host.CollectAllGarbage();
+}
+
+void CResourceMgr::StopAllResources()
+{
+    const std::vector<TRef<CResource>> resources = m_Resources.GetEntries();
+    for (const TRef<CResource>& pResource : resources)
+    {
+        if (pResource->IsRunning())
+            pResource->Stop(false, true);
+    }
 }
 
 TRef<CResource> CResourceMgr::CreateResource(std::string_view name)

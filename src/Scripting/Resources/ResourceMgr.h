@@ -67,6 +67,11 @@ public:
     EventHandlers::CEventType* GetResourceStartEvent() const { return m_pResourceStartEvent; }
     EventHandlers::CEventType* GetResourceStopEvent() const { return m_pResourceStopEvent; }
 
+protected:
+    // Stops every running resource with force. Derived managers call it from their
+    // destructor, so that the stops still reach their hooks and registries.
+    void StopAllResources();
+
 private:
     // Stops a running resource with force and takes it out of the map.
     void RemoveResource(CResource* pResource);
