@@ -6,6 +6,7 @@
 // little beyond what the native function itself creates.
 
 #include "Engine/NativeState.h"
+#include "Engine/ScriptingVM.h"
 #include "LuaScripting/LuaValuePool.h"
 
 #include <memory>
@@ -17,14 +18,16 @@ namespace Tessel3D
 class CLuaNativeCalls
 {
 public:
-    // The state for the next nesting level, set up as a fresh one would be.
-    CNativeState& Enter(CScriptingHost* pHost, CResource* pResource, CBaseObject* pThis)
+    // The state for the next nesting level, set up as a fresh one would be for a
+    // call from the environment (null: no script is running).
+    CNativeState& Enter(CScriptingHost* pHost, CScriptEnvironment* pCaller, CBaseObject* pThis)
     {
         if (m_Depth == m_States.size()) [[unlikely]]
             m_States.push_back(std::make_unique<CNativeState>(pHost));
         CNativeState& state = *m_States[m_Depth++];
         state.m_pHost = pHost;
-        state.m_pResource = pResource;
+        state.m_pResource = pCaller ? pCaller->GetOwner() : nullptr;
+        state.m_pEnvironment = pCaller;
         state.m_pThis = pThis;
         return state;
     }
@@ -51,8 +54,8 @@ private:
 class CLuaNativeCallScope
 {
 public:
-    CLuaNativeCallScope(CLuaNativeCalls& calls, CScriptingHost* pHost, CResource* pResource, CBaseObject* pThis)
-        : m_Calls(calls), m_State(calls.Enter(pHost, pResource, pThis))
+    CLuaNativeCallScope(CLuaNativeCalls& calls, CScriptingHost* pHost, CScriptEnvironment* pCaller, CBaseObject* pThis)
+        : m_Calls(calls), m_State(calls.Enter(pHost, pCaller, pThis))
     {
     }
     CLuaNativeCallScope(const CLuaNativeCallScope&) = delete;

@@ -242,13 +242,14 @@ TEST_F(NetworkEventsTest, AddingNeedsANameAndAFunction)
 {
     CTestEnvironment& script = Script();
     EXPECT_EQ(script.Call("addNetworkHandler", 5, script.Function({})).m_Error, "Expected string for argument 1");
-    EXPECT_EQ(script.Call("addNetworkHandler", "ping", "pong").m_Error, "Expected function for argument 2");
+    EXPECT_EQ(script.Call("addNetworkHandler", "ping", "pong").m_Error, "Expected Function for argument 2");
     EXPECT_EQ(Handlers().GetHandlerCount(), 0u);
 }
 
 TEST_F(NetworkEventsTest, StoppedResourceLosesItsHandlers)
 {
-    m_Directory.Write("resources/chat/meta.xml", "<meta><script src=\"main.lua\" type=\"server\" language=\"lua\"/></meta>");
+    m_Directory.Write("resources/chat/meta.xml",
+                      "<meta><script src=\"main.lua\" type=\"server\" language=\"lua\"/></meta>");
     m_Directory.Write("resources/chat/main.lua", "run addHandlers\n");
     m_pVM->AddCallback("addHandlers",
                        [this](CTestEnvironment& script)

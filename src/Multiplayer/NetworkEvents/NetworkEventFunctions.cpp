@@ -32,7 +32,8 @@ template <int FLAGS> bool TriggerNetworkEvent(CNativeState& state, int, void* pU
     for (size_t i = FIRST_VALUE; i < state.GetArgumentCount(); ++i)
         arguments.AppendClone(state.GetArgument(i));
     if (arguments.GetCount() > CArgumentArray::MAX_ENCODED_COUNT)
-        return state.SetError("Too many arguments for a network event (at most %zu)", CArgumentArray::MAX_ENCODED_COUNT);
+        return state.SetError("Too many arguments for a network event (at most %zu)",
+                              CArgumentArray::MAX_ENCODED_COUNT);
     size_t unsendable = FindUnsendableArgument(arguments);
     if (unsendable < arguments.GetCount())
         return state.SetError("Argument %zu cannot be sent over the network", FIRST_VALUE + unsendable + 1);

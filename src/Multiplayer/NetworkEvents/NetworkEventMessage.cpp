@@ -25,8 +25,7 @@ bool WriteNetworkEvent(Packet& packet, std::string_view name, const CArgumentArr
     return WriteString(&packet, name) && arguments.Write(&packet);
 }
 
-void ProcessNetworkEvent(CNetworkHandlers& handlers, CNetMachine* pClient, Stream* pPayload,
-                         IArgumentContext* pContext)
+void ProcessNetworkEvent(CNetworkHandlers& handlers, CNetMachine* pClient, Stream* pPayload, IArgumentContext* pContext)
 {
     std::string name;
     if (!ReadString(pPayload, name))
