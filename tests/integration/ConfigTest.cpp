@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -150,18 +147,8 @@ TEST(ConfigTest, RefusalWaitsForAKeyAtATerminal)
 
 TEST(ConfigTest, ExampleConfigurationStarts)
 {
-    const char* pSource = std::getenv("VORTAN_SOURCE_DIR");
-    std::ifstream file(std::string(pSource ? pSource : ".") + "/examples/server.xml");
-    std::stringstream example;
-    example << file.rdbuf();
-    std::string config = example.str();
-    size_t root = config.find("<server>");
-    ASSERT_NE(root, std::string::npos);
-    // Loopback elements placed first win over the example's own.
-    config.insert(root + 8, MakeLoopbackElements());
-
     ServerProcess server;
-    server.WriteFile("server.xml", config);
+    WriteExampleServer(server);
     ExpectStart(server, {"-allowadmin"});
     EXPECT_EQ(server.GetOutput().find("ERROR"), std::string::npos);
     std::optional<std::string> log = server.ReadFile("logs/ServerLog.log");

@@ -129,3 +129,20 @@ TEST(LuaResourceTest, BrokenResourcesAreReportedAndTheServerKeepsRunning)
         << server.GetOutput();
     EXPECT_TRUE(server.IsRunning());
 }
+
+TEST(LuaResourceTest, ExampleResourcesRunTheirEventsCommandsAndExport)
+{
+    ServerProcess server;
+    WriteExampleServer(server);
+    ASSERT_TRUE(server.Start({"-allowadmin"}));
+    EXPECT_TRUE(server.WaitForOutput("hello: hello 1.0 started\n"
+                                     "START: Resource hello started.\n"
+                                     "START: Starting resource stats...\n"
+                                     "stats: a 90 second wait is 1 min 30 s\n"
+                                     "START: Resource stats started.\n"
+                                     "2/2 Resources loaded, 0 failed\n"
+                                     "hello: the server is up; type uptime or stats at the console\n"))
+        << server.GetOutput();
+    EXPECT_TRUE(Type(server, "uptime", "hello: up for 0 min "));
+    EXPECT_TRUE(Type(server, "stats", "stats: 2 of 2 resources running\n"));
+}

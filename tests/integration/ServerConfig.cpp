@@ -2,6 +2,11 @@
 
 #include "ServerProcess.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -60,4 +65,19 @@ std::string MakeServerConfig(std::string_view elements)
 void WriteServerConfig(const ServerProcess& server, std::string_view elements)
 {
     server.WriteFile("server.xml", MakeServerConfig(elements));
+}
+
+void WriteExampleServer(const ServerProcess& server)
+{
+    const char* pSource = std::getenv("VORTAN_SOURCE_DIR");
+    std::filesystem::path examples = std::filesystem::path(pSource ? pSource : ".") / "examples";
+    std::filesystem::copy(examples, server.GetDirectory(), std::filesystem::copy_options::recursive);
+    std::ifstream file(examples / "server.xml");
+    std::stringstream example;
+    example << file.rdbuf();
+    std::string config = example.str();
+    size_t root = config.find("<server>");
+    if (root != std::string::npos)
+        config.insert(root + 8, MakeLoopbackElements());
+    server.WriteFile("server.xml", config);
 }

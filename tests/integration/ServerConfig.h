@@ -27,3 +27,8 @@ std::string MakeServerConfig(std::string_view elements = {});
 
 // Writes MakeServerConfig(elements) as server.xml into the server's directory.
 void WriteServerConfig(const ServerProcess& server, std::string_view elements = {});
+
+// Copies the example server directory (examples/ of the source tree) into the
+// server's directory, with the loopback elements placed first in its server.xml so
+// they win over the example's own.
+void WriteExampleServer(const ServerProcess& server);

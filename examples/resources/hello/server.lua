@@ -1,0 +1,31 @@
+-- A first resource: an event handler, a command, a timer and an exported
+-- function. Everything it registers goes away when the resource stops.
+
+local startedAt = os.time()
+
+-- "90" -> "1 min 30 s". Exported, so other resources can call it (see stats).
+local function formatDuration(seconds)
+    return string.format("%d min %d s", seconds // 60, seconds % 60)
+end
+exportFunction("formatDuration", formatDuration)
+
+-- Bound to this resource: runs when hello itself has started, not for others.
+bindEventHandler("OnResourceStart", thisResource, function(event, resource)
+    print("hello: " .. resource.name .. " " .. resource.version .. " started")
+end)
+
+-- Runs once, after every resource in server.xml has been started.
+addEventHandler("OnServerStart", function(event)
+    print("hello: the server is up; type uptime or stats at the console")
+end)
+
+-- Type "uptime" at the console. Handlers get the command name, the text after it
+-- and the issuing client (nil for the console).
+addCommandHandler("uptime", function(command, parameters, client)
+    print("hello: up for " .. formatDuration(os.time() - startedAt))
+end)
+
+-- Every ten minutes of server time; setTimeout would run it once.
+setInterval(function()
+    print("hello: still running, up for " .. formatDuration(os.time() - startedAt))
+end, 10 * 60 * 1000)
