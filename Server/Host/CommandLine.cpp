@@ -39,6 +39,8 @@ const SOption OPTIONS[] = {
      [](SCommandLine& options, std::string_view value) { options.maxPlayers = ParseInt32(value); }},
     {"-bindip", true,
      [](SCommandLine& options, std::string_view value) { options.bindIP = TruncateUtf16(value, MAX_BIND_IP); }},
+    {"-pulsestats", true,
+     [](SCommandLine& options, std::string_view value) { options.pulseStatsPath = std::string(value); }},
 };
 
 } // namespace

@@ -21,6 +21,9 @@ struct SCommandLine
     std::optional<uint16_t> rconPort;  // -rconport <number>
     std::optional<int32_t> maxPlayers; // -maxplayers <number>, any value
     std::optional<std::string> bindIP; // -bindip <address>, cut to 64 UTF-16 units
+    // -pulsestats <file>: the main loop times every pulse and writes the
+    // histogram to the file at shutdown (for benchmarks; off by default).
+    std::optional<std::string> pulseStatsPath;
 
     bool operator==(const SCommandLine&) const = default;
 };

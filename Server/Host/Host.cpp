@@ -10,6 +10,7 @@
 #include "Engine/Context.h"
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
+#include "Engine/PulseHistogram.h"
 #include "Engine/Tar.h"
 #include "Engine/UnhandledException.h"
 #include "Platform/Console.h"
@@ -140,9 +141,14 @@ int RunServer(Context& context, int argc, const char* const* argv)
         pInputThread->Start();
     }
 
-    RunMainLoop(*pServer);
+    std::unique_ptr<CPulseHistogram> pPulseTimes;
+    if (pServer->m_CommandLine.pulseStatsPath)
+        pPulseTimes = std::make_unique<CPulseHistogram>();
+    RunMainLoop(*pServer, pPulseTimes.get());
 
     pInputThread.reset();
+    if (pPulseTimes && !pPulseTimes->WriteFile(*pServer->m_CommandLine.pulseStatsPath))
+        LogError("Cannot write the pulse times to %s", pServer->m_CommandLine.pulseStatsPath->c_str());
     LogInfo("Server shutting down...");
     return 0;
 }

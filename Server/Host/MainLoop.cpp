@@ -2,6 +2,8 @@
 
 #include "BaseServer.h"
 
+#include "Engine/PulseHistogram.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -25,12 +27,20 @@ void ExecutePendingConsoleLines(CBaseServer& server, std::vector<std::string>& l
     lines.clear();
 }
 
+bool TimedPulse(CBaseServer& server, Tessel3D::CPulseHistogram& pulseTimes)
+{
+    auto start = std::chrono::steady_clock::now();
+    bool bRunning = server.Pulse();
+    pulseTimes.Record(std::chrono::steady_clock::now() - start);
+    return bRunning;
+}
+
 } // namespace
 
-void RunMainLoop(CBaseServer& server)
+void RunMainLoop(CBaseServer& server, Tessel3D::CPulseHistogram* pPulseTimes)
 {
     std::vector<std::string> lines;
-    while (server.Pulse())
+    while (pPulseTimes ? TimedPulse(server, *pPulseTimes) : server.Pulse())
     {
         ExecutePendingConsoleLines(server, lines);
         std::this_thread::sleep_for(server.GetPlayerCount() > 0 ? SLEEP_WITH_PLAYERS : SLEEP_WITHOUT_PLAYERS);

@@ -45,13 +45,15 @@ TEST(CommandLineTest, OptionsFollowTheTable)
          {"vortan-server", "-multithreaded", "-disablemultithreaded"},
          [](SCommandLine& o) { o.multithreaded = false; }},
         {"flags and paths",
-         {"vortan-server", "-config", "other.xml", "-dumpdoc", "-noinput", "-bindip", "127.0.0.1"},
+         {"vortan-server", "-config", "other.xml", "-dumpdoc", "-noinput", "-bindip", "127.0.0.1", "-pulsestats",
+          "pulses.txt"},
          [](SCommandLine& o)
          {
              o.configPath = "other.xml";
              o.dumpDocumentation = true;
              o.noInput = true;
              o.bindIP = "127.0.0.1";
+             o.pulseStatsPath = "pulses.txt";
          }},
         {"bind address cut to 64 units",
          {"vortan-server", "-bindip", "0123456789012345678901234567890123456789012345678901234567890123456789"},
