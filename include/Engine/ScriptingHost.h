@@ -26,8 +26,8 @@ public:
     CScriptingHost();
     CScriptingHost(const CScriptingHost&) = delete;
     CScriptingHost& operator=(const CScriptingHost&) = delete;
-    // Sets the dying flag, clears the model (classes release their engine data),
-    // collects every engine's garbage and deletes the engines.
+    // Sets the dying flag, collects every engine's garbage, deletes the engines
+    // (their last finalisers still see the model) and then clears the model.
     ~CScriptingHost();
 
     bool IsDying() const { return m_bDying; }

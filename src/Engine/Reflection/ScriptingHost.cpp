@@ -22,11 +22,14 @@ CScriptingHost::~CScriptingHost()
     m_pXmlElementClass = nullptr;
     m_pReflection = nullptr;
     m_pModule = nullptr;
-    m_Root.Clear();
+    // The engines go first: closing an interpreter runs the finalisers scripts left
+    // behind, and those may still call native functions of the model. Engine data
+    // kept in the classes outlives its engine safely.
     CollectAllGarbage();
     for (SVMEntry& entry : m_VMs)
         entry.m_pVM.reset();
     m_VMs.clear();
+    m_Root.Clear();
 }
 
 bool CScriptingHost::AddVM(std::unique_ptr<CScriptingVM> pVM)

@@ -113,7 +113,9 @@ TEST(ScriptingHost, CollectsGarbageInTableOrder)
     EXPECT_EQ(log.size(), 4u);
 }
 
-TEST(ScriptingHost, TeardownReleasesClassDataThenCollectsThenDeletesEngines)
+// Engines are deleted while the model still exists (their last finalisers may call
+// native functions); the class data they left behind is released afterwards.
+TEST(ScriptingHost, TeardownCollectsThenDeletesEnginesThenReleasesClassData)
 {
     EventLog log;
     {
@@ -124,8 +126,8 @@ TEST(ScriptingHost, TeardownReleasesClassDataThenCollectsThenDeletesEngines)
         host.GetWellKnownClass(EWellKnownClass::Vec3)->SetEngineData(luaId, &log, ReleaseIntoLog);
         host.GetModuleNamespace().AddNamespace("deep").AddClass("Nested").SetEngineData(luaId, &log, ReleaseIntoLog);
     }
-    EXPECT_EQ(log, (EventLog{"release class data", "release class data", "collect while dying Lua",
-                             "collect while dying SpiderMonkey", "delete Lua", "delete SpiderMonkey"}));
+    EXPECT_EQ(log, (EventLog{"collect while dying Lua", "collect while dying SpiderMonkey", "delete Lua",
+                             "delete SpiderMonkey", "release class data", "release class data"}));
 }
 
 TEST(ScriptingVM, EnvironmentStackHoldsAReferenceWhileScriptCodeRuns)
