@@ -3,6 +3,7 @@
 #include "Commands/ConsoleCommands.h"
 
 #include "Engine/Log.h"
+#include "Multiplayer/Transport/ENetServer.h"
 #include "Scripting/Events/EventType.h"
 
 using namespace Tessel3D;
@@ -11,6 +12,9 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem) : m_pResourceMgr(std::make_uni
 {
     m_Events = RegisterServerEvents(m_pResourceMgr->GetEvents());
     AddConsoleCommands(*this);
+    m_pNetObjectMgr = std::make_unique<CNetObjectMgr>(m_pResourceMgr->GetHost(), true);
+    m_pNetObjectMgr->SetClientTable(&m_Clients);
+    ReplaceTransport(std::make_unique<CENetServer>(this));
 }
 
 void CBaseServer::ApplyCommandLineOverrides()
@@ -29,6 +33,8 @@ bool CBaseServer::Start()
     LogInfo("Server is starting...");
     LogInfo(m_Settings.multithreaded ? "Multithreading: enabled" : "Multithreading: disabled");
     m_FrameTiming.Reset();
+    if (!StartNetwork())
+        return false;
     m_pResourceMgr->StartResources(m_ResourcesToStart);
     m_ResourcesToStart.clear();
     m_Events.m_pServerStart->Trigger();
@@ -43,15 +49,17 @@ bool CBaseServer::Pulse()
     m_pResourceMgr->Process(frameDelta);
     if (m_bStopRequested || m_StopEvent.IsSet())
         return false;
+    ProcessNetwork();
     auto pArguments = MakeRef<CArgumentArray>();
     pArguments->AppendDouble(frameDelta);
     m_Events.m_pProcess->Trigger(*pArguments);
+    RefreshQuerySnapshot();
     return true;
 }
 
 void CBaseServer::ExecuteConsoleLine(std::string_view line)
 {
-    m_pResourceMgr->GetCommands().ExecuteCommand(line, m_pConsoleClient.Get(), true);
+    m_pResourceMgr->GetCommands().ExecuteCommand(line, GetConsoleClient(), true);
 }
 
 void CBaseServer::RequestStop()

@@ -3,6 +3,9 @@
 #include "Engine/Log.h"
 #include "Engine/ScriptingVM.h"
 #include "LuaScripting/LuaScripting.h"
+#include "Multiplayer/NetMachines/NetMachine.h"
+#include "Multiplayer/Transport/MessageIds.h"
+#include "Multiplayer/Transport/Packet.h"
 
 using namespace Tessel3D;
 
@@ -34,6 +37,24 @@ void CServerResourceMgr::LoadResources(const std::vector<SResourceToStart>& reso
         if (pResource && entry.m_Privileged)
             pResource->SetPrivileged(*entry.m_Privileged);
     }
+}
+
+void CServerResourceMgr::SendRunningResources(CNetMachine* pClient) const
+{
+    Packet packet(MSG_RESOURCES_STARTED);
+    uint64_t countOffset = packet.Tell();
+    WriteValue(&packet, uint32_t(0));
+    uint32_t count = 0;
+    for (const TRef<CResource>& pResource : GetResources())
+    {
+        if (!pResource->IsRunning() || (pResource->GetClientScripts().empty() && pResource->GetClientFiles().empty()))
+            continue;
+        pResource->WriteDescription(&packet);
+        ++count;
+    }
+    packet.Seek(static_cast<int64_t>(countOffset), SEEK_ORIGIN_START);
+    WriteValue(&packet, count);
+    pClient->Send(&packet);
 }
 
 void CServerResourceMgr::StartResources(const std::vector<SResourceToStart>& resources)

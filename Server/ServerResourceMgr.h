@@ -4,6 +4,11 @@
 
 #include "Scripting/Resources/ResourceMgr.h"
 
+namespace Tessel3D
+{
+class CNetMachine;
+}
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,4 +37,7 @@ public:
     // Starts the listed resources in order and reports how many started; a
     // resource that fails does not stop the others.
     void StartResources(const std::vector<SResourceToStart>& resources);
+    // Message 8 to a client that has finished joining: u32 count, then the
+    // description of every running resource with client scripts or files.
+    void SendRunningResources(Tessel3D::CNetMachine* pClient) const;
 };

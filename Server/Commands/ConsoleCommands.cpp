@@ -20,16 +20,19 @@ protected:
     CBaseServer& m_Server;
 };
 
-// Chats as the issuing client. Only clients chat, so without one (the start-up
-// command file, the remote console, a line without a slash) nothing happens.
-// Client records, and with them the chat path, come with the network game; until
-// then no line has an issuing client.
+// Chats as the issuing client (the console for typed lines). Only clients chat, so
+// without one (the start-up command file, the remote console, a line without a
+// slash) nothing happens.
 class CSayCommandHandler : public CServerCommandHandler
 {
 public:
     using CServerCommandHandler::CServerCommandHandler;
 
-    void Handle(std::string_view, std::optional<std::string_view>, CBaseObject*) override {}
+    void Handle(std::string_view, std::optional<std::string_view> parameters, CBaseObject* pClient) override
+    {
+        if (auto* pMachine = dynamic_cast<CNetMachine*>(pClient))
+            m_Server.Chat(pMachine, parameters.value_or(""));
+    }
 };
 
 class CExitCommandHandler : public CServerCommandHandler

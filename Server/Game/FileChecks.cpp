@@ -4,6 +4,9 @@
 #include "Engine/Log.h"
 #include "Engine/Stream.h"
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Tessel3D;
 
 namespace
@@ -44,4 +47,30 @@ bool CFileChecks::AddFile(std::string_view gamePath, std::string_view source, CF
     for (int i = 0; i < 4; ++i)
         entry.m_Digest[i] = ReadLittleEndian32(digest.bytes + 4 * i);
     return true;
+}
+
+void CFileChecks::WriteRequest(Stream* pStream) const
+{
+    WriteValue(pStream, static_cast<uint32_t>(m_Entries.size()));
+    for (const SFileCheckEntry& entry : m_Entries)
+        WriteString(pStream, entry.m_GamePath);
+}
+
+EFileCheckVerdict CFileChecks::CheckReply(Stream* pReply, const SFileCheckEntry*& pMismatch) const
+{
+    uint32_t count;
+    if (!ReadValue(pReply, count) || count != m_Entries.size())
+        return EFileCheckVerdict::WrongCount;
+    for (const SFileCheckEntry& entry : m_Entries)
+    {
+        // Four little-endian words, as the entries keep them.
+        uint32_t digest[4];
+        if (pReply->Read(digest, sizeof(digest)) != sizeof(digest) ||
+            !std::equal(std::begin(digest), std::end(digest), entry.m_Digest))
+        {
+            pMismatch = &entry;
+            return EFileCheckVerdict::Mismatch;
+        }
+    }
+    return EFileCheckVerdict::Passed;
 }

@@ -11,7 +11,8 @@
 namespace Tessel3D
 {
 class CFileSystem;
-}
+class Stream;
+} // namespace Tessel3D
 
 struct SFileCheckEntry
 {
@@ -21,12 +22,27 @@ struct SFileCheckEntry
     uint32_t m_Digest[4];
 };
 
+enum class EFileCheckVerdict
+{
+    Passed,
+    WrongCount,
+    Mismatch,
+};
+
 class CFileChecks
 {
 public:
     // Hashes the reference file and appends an entry; a blank or unreadable source
     // is logged and skipped (false).
     bool AddFile(std::string_view gamePath, std::string_view source, Tessel3D::CFileSystem& fileSystem);
+
+    // Message 149 to a client: u32 entry count, then each game path in order.
+    void WriteRequest(Tessel3D::Stream* pStream) const;
+    // Checks a client's message 149: u32 entry count, then the four digest words of
+    // each entry in order. A count that cannot be read or differs gives WrongCount;
+    // the first entry whose digest differs (or cannot be read) gives Mismatch and
+    // is named in pMismatch.
+    EFileCheckVerdict CheckReply(Tessel3D::Stream* pReply, const SFileCheckEntry*& pMismatch) const;
 
     // The entries in the order they were added.
     const std::vector<SFileCheckEntry>& GetEntries() const { return m_Entries; }

@@ -5,6 +5,8 @@
 #include "BaseServer.h"
 #include "Game/RivoServerManager.h"
 
+class CRivoClient;
+
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +35,16 @@ public:
     SRivoSettings m_GameSettings;
     std::unique_ptr<CRivoServerManager> m_pManager;
 
+protected:
+    // Only the file-check reply is processed until a client has passed the check.
+    void ProcessPacket(Tessel3D::NetPeer peer, uint32_t messageId, Tessel3D::Stream* pPayload) override;
+    // A Rivo client, told whether trainers are allowed by the "trainers" variable.
+    Tessel3D::TRef<Tessel3D::CNetMachine> CreateClient() override;
+    // Asks the client for the digests of the checked game files.
+    void OnClientAdmitted(Tessel3D::CNetMachine* pClient) override;
+
 private:
     bool LoadGameConfiguration(const Tessel3D::CElementChunk& root);
+    // Marks the client as passed (true), or refuses it.
+    bool CheckFileReply(CRivoClient* pClient, Tessel3D::Stream* pReply);
 };

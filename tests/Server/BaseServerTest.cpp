@@ -2,6 +2,7 @@
 
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
+#include "Multiplayer/RecordingNetServer.h"
 #include "Scripting/Events/EventType.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,14 @@ using namespace Tessel3D;
 
 namespace
 {
+
+// A server whose transport opens no socket.
+std::unique_ptr<CBaseServer> MakeServer(CFileSystem& fileSystem)
+{
+    auto pServer = std::make_unique<CBaseServer>(fileSystem);
+    pServer->ReplaceTransport(std::make_unique<CRecordingNetServer>());
+    return pServer;
+}
 
 class BaseServerTest : public testing::Test
 {
@@ -28,7 +37,8 @@ protected:
     void TearDown() override { SetLogObserver(nullptr, nullptr); }
 
     CFileSystem m_FileSystem; // no resources
-    CBaseServer m_Server{m_FileSystem};
+    std::unique_ptr<CBaseServer> m_pServer = MakeServer(m_FileSystem);
+    CBaseServer& m_Server = *m_pServer;
     std::vector<std::string> m_Lines;
 };
 
@@ -41,10 +51,10 @@ TEST_F(BaseServerTest, EitherStopFlagOrStopEventEndsThePulse)
     m_Server.GetStopEvent().Set();
     EXPECT_FALSE(m_Server.Pulse());
 
-    CBaseServer other(m_FileSystem);
-    other.Start();
-    other.RequestStop();
-    EXPECT_FALSE(other.Pulse());
+    std::unique_ptr<CBaseServer> pOther = MakeServer(m_FileSystem);
+    pOther->Start();
+    pOther->RequestStop();
+    EXPECT_FALSE(pOther->Pulse());
 }
 
 TEST_F(BaseServerTest, StartLogsTheMultithreadingModeAndTheResourceStart)
@@ -53,6 +63,7 @@ TEST_F(BaseServerTest, StartLogsTheMultithreadingModeAndTheResourceStart)
     m_Server.ApplyCommandLineOverrides();
     m_Server.Start();
     EXPECT_EQ(m_Lines, (std::vector<std::string>{"3 Server is starting...", "3 Multithreading: disabled",
+                                                 "3 Server is now listening on port 22000 max players 32...",
                                                  "3 Starting resources...", "3 0/0 Resources loaded, 0 failed"}));
 }
 
@@ -88,12 +99,12 @@ TEST_F(BaseServerTest, ExitAndQuitStopTheServerWhateverTheirCase)
     for (const char* line : {"EXIT\r\n", "quit", "Exit now\n"})
     {
         SCOPED_TRACE(line);
-        CBaseServer server(m_FileSystem);
-        server.Start();
-        ASSERT_TRUE(server.Pulse());
-        server.ExecuteConsoleLine(line);
-        EXPECT_FALSE(server.Pulse());
-        EXPECT_TRUE(server.GetStopEvent().IsSet());
+        std::unique_ptr<CBaseServer> pServer = MakeServer(m_FileSystem);
+        pServer->Start();
+        ASSERT_TRUE(pServer->Pulse());
+        pServer->ExecuteConsoleLine(line);
+        EXPECT_FALSE(pServer->Pulse());
+        EXPECT_TRUE(pServer->GetStopEvent().IsSet());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/LogCapture.h"
 #include "Engine/ScriptingHost.h"
 #include "Engine/ScriptingVM.h"
+#include "Multiplayer/RecordingNetServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,11 @@ namespace
 class ServerScriptingTest : public testing::Test
 {
 protected:
-    ServerScriptingTest() { m_FileSystem.AddDirectoryMount(m_Directory.path.string()); }
+    ServerScriptingTest()
+    {
+        m_FileSystem.AddDirectoryMount(m_Directory.path.string());
+        m_Server.ReplaceTransport(std::make_unique<CRecordingNetServer>());
+    }
 
     // A resource with one server-side Lua script.
     void WriteLuaResource(const std::string& name, const std::string& script) const

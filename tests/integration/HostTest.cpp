@@ -34,21 +34,23 @@ std::vector<std::string> WithoutTimestamps(const std::string& log)
 TEST(HostTest, StartIsLoggedToTheConsoleAndTheLogFile)
 {
     ServerProcess server;
-    WriteServerConfig(server);
+    ServerPorts ports = FindFreePorts();
+    std::string listening = "Server is now listening on port " + std::to_string(ports.game) + " max players 32...";
+    WriteServerConfig(server, "<port>" + std::to_string(ports.game) + "</port>");
     ASSERT_TRUE(server.Start({"-allowadmin"}));
-    ASSERT_TRUE(server.WaitForOutput("Server is starting...\nMultithreading: enabled\nStarting resources...\n"
-                                     "0/0 Resources loaded, 0 failed\n"))
+    ASSERT_TRUE(server.WaitForOutput("Server is starting...\nMultithreading: enabled\n" + listening +
+                                     "\nStarting resources...\n0/0 Resources loaded, 0 failed\n"))
         << server.GetOutput();
     ASSERT_TRUE(server.WaitForFileText(LOG_FILE, "0/0 Resources loaded, 0 failed"));
 
     std::vector<std::string> lines = WithoutTimestamps(*server.ReadFile(LOG_FILE));
-    ASSERT_GE(lines.size(), 6u);
+    ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0], RULE + "\r");
     EXPECT_EQ(lines[1], "--------------------- Logging Started ----------------------\r");
-    EXPECT_EQ(
-        std::vector<std::string>(lines.end() - 4, lines.end()),
-        (std::vector<std::string>{"[INFO]    Server is starting...\r", "[INFO]    Multithreading: enabled\r",
-                                  "[INFO]    Starting resources...\r", "[INFO]    0/0 Resources loaded, 0 failed\r"}));
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 5, lines.end()),
+              (std::vector<std::string>{"[INFO]    Server is starting...\r", "[INFO]    Multithreading: enabled\r",
+                                        "[INFO]    " + listening + "\r", "[INFO]    Starting resources...\r",
+                                        "[INFO]    0/0 Resources loaded, 0 failed\r"}));
 }
 
 TEST(HostTest, StopSignalsShutTheServerDownInOrder)

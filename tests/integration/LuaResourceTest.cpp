@@ -11,7 +11,7 @@ namespace
 
 const char* const GREETER = R"(
 addCommandHandler("greet", function(command, parameters, client)
-    print("Hello " .. parameters .. " from " .. command .. ", client " .. tostring(client))
+    print("Hello " .. parameters .. " from " .. command .. ", client " .. tostring(client and client.name))
 end)
 addEventHandler("OnResourceStart", function(event, resource)
     print(event.name .. " " .. resource.name)
@@ -57,7 +57,7 @@ TEST(LuaResourceTest, HandlersTimersCommandsAndExportsWork)
         << server.GetOutput();
     EXPECT_TRUE(server.WaitForOutput("interval ran 3 times, cleared: true\n")) << server.GetOutput();
     EXPECT_TRUE(server.WaitForOutput("timeout fired\n")) << server.GetOutput();
-    EXPECT_TRUE(Type(server, "Greet the world", "Hello the world from Greet, client nil\n")) << server.GetOutput();
+    EXPECT_TRUE(Type(server, "Greet the world", "Hello the world from Greet, client Console\n")) << server.GetOutput();
     EXPECT_EQ(server.GetOutput().find("interval ran again"), std::string::npos);
 
     // Stopping the resource takes its command with it.

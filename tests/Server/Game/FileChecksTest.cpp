@@ -56,3 +56,59 @@ TEST_F(FileChecksTest, BlankAndUnreadableSourcesAreSkippedWithAWarning)
                             "Failed to read anticheat file missing.dat."));
     EXPECT_THAT(m_Log.Levels(), ElementsAre(LOG_INFO, LOG_WARN, LOG_INFO, LOG_WARN));
 }
+
+TEST_F(FileChecksTest, RequestListsTheGamePathsInOrder)
+{
+    m_Directory.Write("a.dat", "a");
+    ASSERT_TRUE(m_Checks.AddFile("data/a.dat", "a.dat", m_FileSystem));
+    ASSERT_TRUE(m_Checks.AddFile("b", "a.dat", m_FileSystem));
+    CUnlimitedStream request;
+    m_Checks.WriteRequest(&request);
+    std::vector<uint8_t> bytes(request.GetBuffer(), request.GetBuffer() + request.GetSize());
+    EXPECT_THAT(bytes, ElementsAre(2, 0, 0, 0, 10, 'd', 'a', 't', 'a', '/', 'a', '.', 'd', 'a', 't', 1, 'b'));
+}
+
+TEST_F(FileChecksTest, ReplyPassesOnlyWithEveryDigestInOrder)
+{
+    for (const char* name : {"one", "two", "three"})
+    {
+        m_Directory.Write(name, name);
+        ASSERT_TRUE(m_Checks.AddFile(std::string("game/") + name, name, m_FileSystem));
+    }
+    // The reply as a client writes it: count, then each entry's four words.
+    auto reply = [&](uint32_t count, size_t digests, int corrupted = -1)
+    {
+        auto pStream = MakeRef<CUnlimitedStream>();
+        WriteValue(pStream.Get(), count);
+        for (size_t i = 0; i < digests; ++i)
+        {
+            for (uint32_t word : m_Checks.GetEntries()[i].m_Digest)
+                WriteValue(pStream.Get(), static_cast<int>(i) == corrupted ? word ^ 1 : word);
+        }
+        pStream->Seek(0, SEEK_ORIGIN_START);
+        return pStream;
+    };
+    struct SCase
+    {
+        TRef<CUnlimitedStream> m_pReply;
+        EFileCheckVerdict m_Verdict;
+        const char* m_pMismatch;
+    };
+    const SCase cases[] = {
+        {reply(3, 3), EFileCheckVerdict::Passed, nullptr},
+        {reply(2, 2), EFileCheckVerdict::WrongCount, nullptr},
+        {reply(3, 3, 1), EFileCheckVerdict::Mismatch, "game/two"},
+        {reply(3, 2), EFileCheckVerdict::Mismatch, "game/three"},
+    };
+    for (const SCase& test : cases)
+    {
+        const SFileCheckEntry* pMismatch = nullptr;
+        EXPECT_EQ(m_Checks.CheckReply(test.m_pReply.Get(), pMismatch), test.m_Verdict);
+        EXPECT_EQ(pMismatch ? pMismatch->m_GamePath : "-", test.m_pMismatch ? test.m_pMismatch : "-");
+    }
+    CFileChecks none;
+    const SFileCheckEntry* pMismatch = nullptr;
+    uint8_t zeroCount[4] = {};
+    CMemoryStream empty(zeroCount, sizeof(zeroCount));
+    EXPECT_EQ(none.CheckReply(&empty, pMismatch), EFileCheckVerdict::Passed);
+}

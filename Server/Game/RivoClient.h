@@ -1,0 +1,16 @@
+#pragma once
+// A client of a Rivo game server: the net machine plus what this game tracks per
+// client.
+
+#include "Multiplayer/NetMachines/NetMachine.h"
+
+class CRivoClient : public Tessel3D::CNetMachine
+{
+public:
+    using CNetMachine::CNetMachine;
+
+    // Set by a file-check reply that matched; until then only that reply is processed.
+    bool m_bFileCheckPassed = false;
+    // Told to the client; the server itself does not act on it.
+    bool m_bTrainersAllowed = true;
+};
