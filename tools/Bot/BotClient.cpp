@@ -171,6 +171,11 @@ void CBotClient::Disconnect(uint32_t reason, uint32_t timeoutMs)
 {
     StartDisconnect(reason);
     WaitForDisconnect(timeoutMs);
+    Vanish();
+}
+
+void CBotClient::Vanish()
+{
     if (m_pPeer)
         enet_peer_reset(m_pPeer);
     m_pPeer = nullptr;

@@ -108,6 +108,8 @@ public:
     // StartDisconnect, then waits for the server to acknowledge it (dropping the
     // connection when it does not).
     void Disconnect(uint32_t reason, uint32_t timeoutMs = DEFAULT_TIMEOUT_MS);
+    // Drops the connection without a word to the server, which then times it out.
+    void Vanish();
 
 private:
     void Close();

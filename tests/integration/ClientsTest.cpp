@@ -1,0 +1,452 @@
+// Game clients as the server meets them, driven by headless bots over loopback:
+// the connect request with each refusal's log line and reason, the admission
+// messages byte for byte, the file-check gate, chat, commands, key binds, quitting
+// and timing out as scripts see them, and the server query.
+
+#include "GameServer.h"
+#include "ServerConfig.h"
+
+#include "Bot/BotMessages.h"
+#include "Bot/RawDatagramSocket.h"
+#include "Multiplayer/NetMachines/DisconnectReason.h"
+#include "Multiplayer/Transport/MessageIds.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Tessel3D;
+using namespace VortanBot;
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+
+// A payload written field by field, as the server writes it.
+class Payload
+{
+public:
+    template <class T> Payload& Value(T value)
+    {
+        const auto* pBytes = reinterpret_cast<const uint8_t*>(&value);
+        m_Bytes.insert(m_Bytes.end(), pBytes, pBytes + sizeof(T));
+        return *this;
+    }
+    // A string shorter than 128 bytes: its one-byte length and its bytes.
+    Payload& String(std::string_view text)
+    {
+        m_Bytes.push_back(static_cast<uint8_t>(text.size()));
+        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    // A player's description: no flags, the first game, no player element, no data.
+    Payload& Description(std::string_view name)
+    {
+        return Value<uint8_t>(0).Value<uint8_t>(1).Value<int32_t>(-1).String(name).Value<uint16_t>(0);
+    }
+    Payload& Append(const Bytes& bytes)
+    {
+        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    operator Bytes() const { return m_Bytes; }
+
+private:
+    Bytes m_Bytes;
+};
+
+std::vector<uint32_t> IdsOf(const std::deque<SBotMessage>& inbox)
+{
+    std::vector<uint32_t> ids;
+    for (const SBotMessage& message : inbox)
+        ids.push_back(message.m_Id);
+    return ids;
+}
+
+// Waits until the text appears in the server's output after the given offset.
+bool WaitForOutputAfter(ServerProcess& server, size_t offset, std::string_view text)
+{
+    for (int attempt = 0; attempt < 500; ++attempt)
+    {
+        std::string output = server.GetOutput();
+        if (output.size() > offset && output.find(text, offset) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The chat text of the next message 6.
+std::string NextChat(CBotClient& bot)
+{
+    std::optional<SBotMessage> message = bot.WaitFor(MSG_CHAT);
+    SChat chat;
+    return message && DecodeChat(*message, chat) && chat.m_Colour == 1 ? chat.m_Text : "<no chat>";
+}
+
+} // namespace
+
+TEST(ClientsTest, AdmissionSendsFileListVariablesAcceptanceNamesAndClientList)
+{
+    GameServer server;
+    server.Process().WriteFile("check.dat", "abc");
+    ASSERT_TRUE(server.Start("<servername>Test Server</servername><gamemode>Testing</gamemode>"
+                             "<maxplayers>8</maxplayers><cvar name=\"weather\" value=\"sunny\"/>"
+                             "<anticheat><file path=\"data/check.dat\" src=\"check.dat\"/></anticheat>"));
+    std::unique_ptr<CBotClient> pAlice = server.Connect();
+    ASSERT_TRUE(pAlice);
+    SConnectRequest request;
+    request.m_Nickname = "Alice";
+    ASSERT_TRUE(pAlice->SendConnectRequest(request));
+    std::optional<SBotMessage> list = pAlice->WaitFor(MSG_CLIENT_LIST);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(IdsOf(pAlice->GetInbox()),
+              (std::vector<uint32_t>{MSG_FILE_CHECK, MSG_CVARS, MSG_CONNECT_ACCEPTED, MSG_GAME_MODE, MSG_SERVER_NAME}));
+    std::vector<Bytes> expected = {
+        Payload().Value<uint32_t>(1).String("data/check.dat"),
+        Payload().Value<uint16_t>(1).Value<uint8_t>(14).String("weather").String("sunny"),
+        Payload()
+            .Value<uint32_t>(0)
+            .Value(server.GetPort())
+            .String("")
+            .Value<uint16_t>(30)
+            .Value<uint8_t>(0)
+            .Value<uint8_t>(1),
+        Payload().String("Testing"),
+        Payload().String("Test Server"),
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(pAlice->GetInbox()[i].m_Payload, expected[i]) << "message " << pAlice->GetInbox()[i].m_Id;
+    EXPECT_EQ(list->m_Payload,
+              Bytes(Payload().Value<uint16_t>(1).Value<uint16_t>(8).Value<uint32_t>(0).Description("Alice")));
+    EXPECT_TRUE(server.Process().WaitForOutput("CONNECT: 127.0.0.1 is attempting to connect\n"));
+
+    std::unique_ptr<CBotClient> pBob = server.Connect();
+    request.m_Nickname = "Bob";
+    ASSERT_TRUE(pBob && pBob->SendConnectRequest(request));
+    std::optional<SBotMessage> bobList = pBob->WaitFor(MSG_CLIENT_LIST);
+    ASSERT_TRUE(bobList);
+    EXPECT_EQ(bobList->m_Payload, Bytes(Payload()
+                                            .Value<uint16_t>(2)
+                                            .Value<uint16_t>(8)
+                                            .Value<uint32_t>(0)
+                                            .Description("Alice")
+                                            .Value<uint32_t>(1)
+                                            .Description("Bob")));
+    std::optional<SBotMessage> joined = pAlice->WaitFor(MSG_CLIENT_JOINED);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->m_Payload, Bytes(Payload().Value<uint16_t>(1).Value<uint32_t>(1).Description("Bob")));
+}
+
+TEST(ClientsTest, EachRefusalLogsItsReasonAndDisconnectsWithItsCode)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<maxplayers>2</maxplayers><minclientversion>1.2.0.0</minclientversion>"));
+    auto request = [](std::string nickname)
+    {
+        SConnectRequest made;
+        made.m_Nickname = std::move(nickname);
+        made.m_Version[1] = 2;
+        return made;
+    };
+    // Refuses the request and checks the line and the reason.
+    auto expectRefusal = [&](const SConnectRequest& refused, uint32_t reason, const std::string& line)
+    {
+        SCOPED_TRACE(line);
+        size_t offset = server.Process().GetOutput().size();
+        std::unique_ptr<CBotClient> pBot = server.Connect();
+        ASSERT_TRUE(pBot && pBot->SendConnectRequest(refused));
+        EXPECT_EQ(pBot->WaitForDisconnect(), reason);
+        EXPECT_TRUE(WaitForOutputAfter(server.Process(), offset, line + "\n")) << server.Process().GetOutput();
+        EXPECT_FALSE(pBot->WaitFor(MSG_CONNECT_ACCEPTED, 0));
+    };
+
+    SConnectRequest oldProtocol = request("Bob");
+    oldProtocol.m_ProtocolVersion = 28;
+    expectRefusal(oldProtocol, DISCONNECT_UNSUPPORTEDCLIENT,
+                  "CONNECT: 127.0.0.1 (28) revoked connection [UNSUPPORTED CLIENT]");
+    SConnectRequest oldClient = request("Bob");
+    oldClient.m_Version[1] = 1;
+    oldClient.m_Version[2] = 99;
+    expectRefusal(oldClient, DISCONNECT_UNSUPPORTEDCLIENT,
+                  "CONNECT: 127.0.0.1 revoked connection [UNSUPPORTED CLIENT]");
+    expectRefusal(request(""), DISCONNECT_INVALIDNICKNAME, "CONNECT: 127.0.0.1 revoked connection [INVALID NICKNAME]");
+    expectRefusal(request(std::string(32, 'b')), DISCONNECT_INVALIDNICKNAME,
+                  "CONNECT: 127.0.0.1 revoked connection [INVALID NICKNAME]");
+    SConnectRequest otherGame = request("Bob");
+    otherGame.m_GameId = 2;
+    expectRefusal(otherGame, DISCONNECT_UNSUPPORTEDENGINE, "CONNECT: Bob revoked connection [WRONG GAME]");
+
+    // The minimum version itself is accepted, and so is a password the server does
+    // not ask for; 31 bytes is the longest nickname.
+    SConnectRequest longest = request(std::string(31, 'a'));
+    longest.m_Password = "unasked";
+    std::unique_ptr<CBotClient> pLongest = server.Connect();
+    ASSERT_TRUE(pLongest && pLongest->SendConnectRequest(longest));
+    ASSERT_TRUE(pLongest->WaitFor(MSG_CONNECT_ACCEPTED));
+    std::unique_ptr<CBotClient> pBob = server.Connect();
+    ASSERT_TRUE(pBob && pBob->SendConnectRequest(request("Bob")));
+    ASSERT_TRUE(pBob->WaitFor(MSG_CONNECT_ACCEPTED));
+
+    expectRefusal(request("BOB"), DISCONNECT_NICKNAMEINUSE, "CONNECT: BOB revoked connection [NICKNAME IN USE]");
+    // Two players of two: full, although most slots are free.
+    expectRefusal(request("Carl"), DISCONNECT_FULL, "CONNECT: Carl revoked connection [SERVER FULL]");
+}
+
+TEST(ClientsTest, PasswordIsCheckedAgainstTheServerPassword)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<password>secret</password>"));
+    SConnectRequest request;
+    request.m_Nickname = "Bob";
+    request.m_Password = "Secret";
+    std::unique_ptr<CBotClient> pWrong = server.Connect();
+    ASSERT_TRUE(pWrong && pWrong->SendConnectRequest(request));
+    EXPECT_EQ(pWrong->WaitForDisconnect(), DISCONNECT_WRONGPASSWORD);
+    EXPECT_TRUE(server.Process().WaitForOutput("CONNECT: 127.0.0.1 revoked connection [WRONG PASSWORD]\n"));
+
+    request.m_Password = "secret";
+    std::unique_ptr<CBotClient> pRight = server.Connect();
+    ASSERT_TRUE(pRight && pRight->SendConnectRequest(request));
+    // Requests repeated while the password is being checked are ignored.
+    ASSERT_TRUE(pRight->SendConnectRequest(request));
+    EXPECT_TRUE(pRight->WaitFor(MSG_CONNECT_ACCEPTED));
+    EXPECT_FALSE(pRight->WaitFor(MSG_CONNECT_ACCEPTED, 500));
+    EXPECT_TRUE(pRight->IsConnected());
+}
+
+TEST(ClientsTest, OnlyTheFileCheckReplyIsProcessedUntilItMatches)
+{
+    GameServer server;
+    server.Process().WriteFile("one.dat", "one");
+    server.Process().WriteFile("two.dat", "two");
+    ASSERT_TRUE(server.Start("<anticheat><file path=\"data/one.dat\" src=\"one.dat\"/>"
+                             "<file path=\"data/two.dat\" src=\"two.dat\"/></anticheat>"));
+    const std::vector<MD5Digest> digests = {ComputeMD5("one", 3), ComputeMD5("two", 3)};
+
+    std::unique_ptr<CBotClient> pBob = server.Admit("Bob");
+    ASSERT_TRUE(pBob);
+    ASSERT_TRUE(pBob->SendChat("early"));
+    ASSERT_TRUE(pBob->SendFileCheckReply(digests));
+    // Once passed, a second reply is dropped like any message before it.
+    ASSERT_TRUE(pBob->SendFileCheckReply({}));
+    ASSERT_TRUE(pBob->SendChat("late"));
+    EXPECT_EQ(NextChat(*pBob), "Bob: late");
+    EXPECT_EQ(server.Process().GetOutput().find("Bob: early"), std::string::npos);
+    EXPECT_TRUE(pBob->IsConnected());
+
+    std::unique_ptr<CBotClient> pShort = server.Admit("Short");
+    ASSERT_TRUE(pShort && pShort->SendFileCheckReply({digests[0]}));
+    EXPECT_EQ(pShort->WaitForDisconnect(), DISCONNECT_ANTICHEAT);
+    EXPECT_TRUE(server.Process().WaitForOutput("CONNECT: 127.0.0.1 revoked connection [CRC CHECK FAILED]\n"));
+
+    std::unique_ptr<CBotClient> pModified = server.Admit("Modified");
+    ASSERT_TRUE(pModified && pModified->SendFileCheckReply({digests[0], digests[0]}));
+    EXPECT_EQ(pModified->WaitForDisconnect(), DISCONNECT_ANTICHEAT);
+    EXPECT_TRUE(
+        server.Process().WaitForOutput("CONNECT: 127.0.0.1 revoked connection [CRC CHECK FAILED - data/two.dat]\n"));
+}
+
+TEST(ClientsTest, SecondConnectRequestOfAnAdmittedPeerIsIgnored)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start());
+    std::unique_ptr<CBotClient> pBob = server.Admit("Bob");
+    ASSERT_TRUE(pBob);
+    SConnectRequest again;
+    again.m_Nickname = "Bobby";
+    ASSERT_TRUE(pBob->SendConnectRequest(again));
+    ASSERT_TRUE(pBob->SendFileCheckReply({}));
+    ASSERT_TRUE(pBob->SendChat("still here"));
+    EXPECT_EQ(NextChat(*pBob), "Bob: still here");
+    EXPECT_EQ(std::count_if(pBob->GetInbox().begin(), pBob->GetInbox().end(),
+                            [](const SBotMessage& message) { return message.m_Id == MSG_CONNECT_ACCEPTED; }),
+              0);
+}
+
+TEST(ClientsTest, ReadyClientGetsRunningResourcesItsPlayerAndTheJoinedNotice)
+{
+    GameServer server;
+    server.Process().WriteFile("resources/withclient/meta.xml",
+                               "<meta><script src=\"client.lua\" type=\"client\" language=\"lua\"/></meta>");
+    server.Process().WriteFile("resources/withclient/client.lua", "print('client')");
+    WriteLuaResource(server.Process(), "serveronly", "");
+    ASSERT_TRUE(server.Start("<resources><resource src=\"serveronly\"/><resource src=\"withclient\"/></resources>"));
+    std::unique_ptr<CBotClient> pBob = server.Admit("Bob");
+    ASSERT_TRUE(pBob && pBob->SendFileCheckReply({}) && pBob->SendReady());
+    ASSERT_TRUE(pBob->WaitFor(MSG_JOINED));
+    std::vector<uint32_t> ids = IdsOf(pBob->GetInbox());
+    ASSERT_EQ(std::vector<uint32_t>(ids.end() - 2, ids.end()),
+              (std::vector<uint32_t>{MSG_RESOURCES_STARTED, MSG_OWN_PLAYER}));
+    std::vector<SResourceDescription> resources;
+    ASSERT_TRUE(DecodeResourcesStarted(*pBob->WaitFor(MSG_RESOURCES_STARTED), resources));
+    ASSERT_EQ(resources.size(), 1u);
+    EXPECT_EQ(resources[0].m_Name, "withclient");
+    ASSERT_EQ(resources[0].m_Scripts.size(), 1u);
+    EXPECT_EQ(resources[0].m_Scripts[0].m_Text, "print('client')");
+    EXPECT_EQ(pBob->WaitFor(MSG_OWN_PLAYER)->m_Payload, Bytes(Payload().Value<int32_t>(-1)));
+}
+
+TEST(ClientsTest, ScriptsSeeConnectJoinChatCommandsKeysAndQuit)
+{
+    GameServer server;
+    WriteLuaResource(server.Process(), "watch", R"(
+addEventHandler("OnPlayerConnect", function(event, address) print("connect " .. address) end)
+addEventHandler("OnPlayerJoin", function(event, client) print("join " .. client.name .. " " .. client.index) end)
+addEventHandler("OnPlayerJoined", function(event, client) print("joined " .. client.name) end)
+addEventHandler("OnPlayerChat", function(event, client, text)
+    print("chat " .. client.name .. " " .. text)
+    if text == "hush" then event:preventDefault() end
+end)
+addEventHandler("OnPlayerCommand", function(event, client, command, parameters)
+    print("command " .. command .. " [" .. parameters .. "]")
+    if command == "blocked" then event:preventDefault() end
+end)
+addCommandHandler("hello", function(command, parameters, client)
+    print("hello handler [" .. parameters .. "] from " .. client.name)
+end)
+addCommandHandler("blocked", function() print("blocked handler ran") end)
+bindKey(97, KEYSTATE_DOWN, function(event, client) print("key " .. event.keyCode .. " from " .. client.name) end)
+addEventHandler("OnPlayerQuit", function(event, client, reason) print("quit " .. client.name .. " " .. reason) end)
+)");
+    ASSERT_TRUE(server.Start("<resources><resource src=\"watch\"/></resources>"));
+    ServerProcess& process = server.Process();
+
+    std::unique_ptr<CBotClient> pBob = server.Join("Bob");
+    ASSERT_TRUE(pBob);
+    EXPECT_TRUE(process.WaitForOutput("connect 127.0.0.1\n")) << process.GetOutput();
+    EXPECT_TRUE(process.WaitForOutput("join Bob 0\njoined Bob\n")) << process.GetOutput();
+
+    ASSERT_TRUE(pBob->SendChat("hush"));
+    ASSERT_TRUE(pBob->SendChat("hi"));
+    EXPECT_EQ(NextChat(*pBob), "Bob: hi");
+    EXPECT_TRUE(process.WaitForOutput("chat Bob hush\nchat Bob hi\nBob: hi\n")) << process.GetOutput();
+
+    ASSERT_TRUE(pBob->SendCommand("blocked", ""));
+    ASSERT_TRUE(pBob->SendCommand("hello", "world"));
+    ASSERT_TRUE(pBob->SendCommand("nosuchcommand", ""));
+    EXPECT_TRUE(process.WaitForOutput(
+        "command blocked []\ncommand hello [world]\nhello handler [world] from Bob\ncommand nosuchcommand []\n"))
+        << process.GetOutput();
+
+    ASSERT_TRUE(pBob->SendKeyBind({.m_bDown = true, .m_ScanCode = 4, .m_KeyCode = 97}));
+    EXPECT_TRUE(process.WaitForOutput("key 97 from Bob\n")) << process.GetOutput();
+
+    std::unique_ptr<CBotClient> pWatcher = server.Join("Watcher");
+    ASSERT_TRUE(pWatcher);
+    ASSERT_TRUE(pBob->SendQuit(DISCONNECT_GRACEFUL));
+    EXPECT_TRUE(process.WaitForOutput("quit Bob 6\n")) << process.GetOutput();
+    std::optional<SBotMessage> left = pWatcher->WaitFor(MSG_CLIENT_LEFT);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->m_Payload, Bytes(Payload().Value<uint16_t>(1).Value<uint32_t>(0)));
+    EXPECT_EQ(process.GetOutput().find("blocked handler ran"), std::string::npos);
+    EXPECT_EQ(process.GetOutput().find("'nosuchcommand' is not recognized"), std::string::npos);
+}
+
+TEST(ClientsTest, SilentClientTimesOutWithReasonZero)
+{
+    GameServer server;
+    WriteLuaResource(server.Process(), "watch",
+                     "addEventHandler('OnPlayerQuit', function(event, client, reason) print('quit ' .. client.name "
+                     ".. ' ' .. reason) end)");
+    ASSERT_TRUE(server.Start("<resources><resource src=\"watch\"/></resources>"));
+    std::unique_ptr<CBotClient> pBob = server.Join("Bob");
+    ASSERT_TRUE(pBob);
+    pBob->Vanish();
+    EXPECT_TRUE(server.Process().WaitForOutput("quit Bob 0\n", std::chrono::seconds(45)))
+        << server.Process().GetOutput();
+}
+
+TEST(ClientsTest, ConsoleSayChatsAsTheConsole)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start());
+    std::unique_ptr<CBotClient> pBob = server.Join("Bob");
+    ASSERT_TRUE(pBob);
+    server.Process().WriteInput("say hello everyone\n");
+    EXPECT_EQ(NextChat(*pBob), "Console: hello everyone");
+    EXPECT_TRUE(server.Process().WaitForOutput("Console: hello everyone\n"));
+}
+
+TEST(ClientsTest, QueryIsAnsweredFromTheServersState)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<servername>Query Server</servername><gamemode>Mode</gamemode><maxplayers>9</maxplayers>"
+                             "<rule name=\"Weather\" value=\"Rain\"/>"));
+    std::unique_ptr<CBotClient> pBob = server.Join("Bob");
+    ASSERT_TRUE(pBob);
+    // Let a pulse refresh the snapshot after the join.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    CRawDatagramSocket socket;
+    ASSERT_TRUE(socket.IsOpen());
+    const Bytes header = {0xFF, 0xFF, 'U', 'G', 'P', 0, 1};
+    Bytes information = header;
+    information.insert(information.end(), {1, 0x0B, 0x7F, 0x03});
+    ASSERT_TRUE(socket.SendTo("127.0.0.1", server.GetPort(), information));
+    std::optional<Bytes> answer = socket.Receive(2000);
+    ASSERT_TRUE(answer);
+    auto text = [](std::string_view value)
+    {
+        Bytes bytes = {static_cast<uint8_t>(value.size() + 1)};
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        bytes.push_back(0);
+        return bytes;
+    };
+    Bytes expected = Payload()
+                         .Append(header)
+                         .Value<uint8_t>(0x81)
+                         .Value<uint8_t>(1)
+                         .Value<uint8_t>(0x0B)
+                         .Value<uint8_t>(0x7F)
+                         .Append(text("Vortan"))
+                         .Value<uint8_t>(4)
+                         .Append(text("Query Server"))
+                         .Append(text("Mode"))
+                         .Append(text(""))
+                         .Value<uint8_t>(1)
+                         .Value<uint8_t>(9)
+                         .Value<uint8_t>(1)
+                         .Value<uint8_t>(3)
+                         .Value<uint8_t>(0)
+                         .Append(text("Bob"))
+                         .Value<uint8_t>(2)
+                         .Append(text("Version"))
+                         .Append(text("1.7.3"))
+                         .Append(text("Weather"))
+                         .Append(text("Rain"));
+    EXPECT_EQ(*answer, expected);
+
+    Bytes other = header;
+    other.push_back(2);
+    ASSERT_TRUE(socket.SendTo("127.0.0.1", server.GetPort(), other));
+    answer = socket.Receive(2000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (Bytes{0xFF, 0xFF, 'U', 'G', 'P', 0, 1, 0x80}));
+    // The bot's connection never saw the queries.
+    EXPECT_TRUE(pBob->IsConnected());
+}
+
+TEST(ClientsTest, PortInUseFailsTheStart)
+{
+    ServerProcess server;
+    ServerPorts ports = FindFreePorts();
+    int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(blocker, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(ports.game);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    WriteServerConfig(server, "<port>" + std::to_string(ports.game) + "</port>");
+    ASSERT_TRUE(server.Start({"-allowadmin"}));
+    EXPECT_EQ(server.WaitForExit(), 1);
+    EXPECT_TRUE(server.GetOutput().ends_with("Failed to start the server!\nPress any key to continue ...\n"))
+        << server.GetOutput();
+    ::close(blocker);
+}
