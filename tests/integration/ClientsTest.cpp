@@ -450,3 +450,14 @@ TEST(ClientsTest, PortInUseFailsTheStart)
         << server.GetOutput();
     ::close(blocker);
 }
+
+TEST(ClientsTest, ExampleServerGreetsPlayersAndAnswersHello)
+{
+    GameServer server;
+    ASSERT_TRUE(server.StartExample());
+    std::unique_ptr<CBotClient> pAnn = server.Join("Ann");
+    ASSERT_TRUE(pAnn && pAnn->SendCommand("hello", "there"));
+    EXPECT_TRUE(server.Process().WaitForOutput("hello: welcome, Ann! Type /hello in the chat\n"
+                                               "hello: Ann (client 0) says hello: there\n"))
+        << server.Process().GetOutput();
+}

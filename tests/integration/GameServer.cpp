@@ -7,14 +7,29 @@
 using namespace Tessel3D;
 using namespace VortanBot;
 
-bool GameServer::Start(std::string_view elements)
+std::string GameServer::ChoosePort()
 {
-    ServerPorts ports = FindFreePorts();
-    m_Port = ports.game;
-    std::string port = std::to_string(ports.game);
-    WriteServerConfig(m_Process, std::string(elements) + "<port>" + port + "</port><httpport>" + port + "</httpport>");
+    m_Port = FindFreePorts().game;
+    std::string port = std::to_string(m_Port);
+    return "<port>" + port + "</port><httpport>" + port + "</httpport>";
+}
+
+bool GameServer::Launch()
+{
     return m_Process.Start({"-allowadmin"}) &&
            m_Process.WaitForOutput("Server is now listening on port " + std::to_string(m_Port) + " max players ");
+}
+
+bool GameServer::Start(std::string_view elements)
+{
+    WriteServerConfig(m_Process, std::string(elements) + ChoosePort());
+    return Launch();
+}
+
+bool GameServer::StartExample()
+{
+    WriteExampleServer(m_Process, ChoosePort());
+    return Launch();
 }
 
 std::unique_ptr<CBotClient> GameServer::Connect()

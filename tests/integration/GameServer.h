@@ -17,6 +17,8 @@ public:
     // Writes server.xml with the elements (they win over the defaults) and a free
     // port, starts the server and waits until it listens. False when it did not.
     bool Start(std::string_view elements = {});
+    // The same with the example server directory and its server.xml.
+    bool StartExample();
 
     ServerProcess& Process() { return m_Process; }
     uint16_t GetPort() const { return m_Port; }
@@ -30,6 +32,10 @@ public:
     std::unique_ptr<VortanBot::CBotClient> Join(const std::string& nickname);
 
 private:
+    // Picks the free port and returns the elements that set it.
+    std::string ChoosePort();
+    bool Launch();
+
     ServerProcess m_Process;
     uint16_t m_Port = 0;
 };

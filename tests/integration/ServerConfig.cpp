@@ -67,7 +67,7 @@ void WriteServerConfig(const ServerProcess& server, std::string_view elements)
     server.WriteFile("server.xml", MakeServerConfig(elements));
 }
 
-void WriteExampleServer(const ServerProcess& server)
+void WriteExampleServer(const ServerProcess& server, std::string_view elements)
 {
     const char* pSource = std::getenv("VORTAN_SOURCE_DIR");
     std::filesystem::path examples = std::filesystem::path(pSource ? pSource : ".") / "examples";
@@ -78,6 +78,6 @@ void WriteExampleServer(const ServerProcess& server)
     std::string config = example.str();
     size_t root = config.find("<server>");
     if (root != std::string::npos)
-        config.insert(root + 8, MakeLoopbackElements());
+        config.insert(root + 8, std::string(elements) + MakeLoopbackElements());
     server.WriteFile("server.xml", config);
 }

@@ -29,6 +29,6 @@ std::string MakeServerConfig(std::string_view elements = {});
 void WriteServerConfig(const ServerProcess& server, std::string_view elements = {});
 
 // Copies the example server directory (examples/ of the source tree) into the
-// server's directory, with the loopback elements placed first in its server.xml so
-// they win over the example's own.
-void WriteExampleServer(const ServerProcess& server);
+// server's directory, with the given elements and then the loopback elements
+// placed first in its server.xml so they win over the example's own.
+void WriteExampleServer(const ServerProcess& server, std::string_view elements = {});

@@ -20,9 +20,21 @@ addEventHandler("OnServerStart", function(event)
 end)
 
 -- Type "uptime" at the console. Handlers get the command name, the text after it
--- and the issuing client (nil for the console).
+-- and the issuing client (the console's own client for typed lines).
 addCommandHandler("uptime", function(command, parameters, client)
     print("hello: up for " .. formatDuration(os.time() - startedAt))
+end)
+
+-- Players type "/hello" in the game chat, which sends the command "hello"; try
+-- it with the bot: vortan-bot --nick Ann --command "hello there" --wait 500 --quit
+addCommandHandler("hello", function(command, parameters, client)
+    local said = parameters ~= "" and (": " .. parameters) or ""
+    print("hello: " .. client.name .. " (client " .. client.index .. ") says hello" .. said)
+end)
+
+-- Every player who has finished joining is greeted in the log.
+addEventHandler("OnPlayerJoined", function(event, client)
+    print("hello: welcome, " .. client.name .. "! Type /hello in the chat")
 end)
 
 -- Every ten minutes of server time; setTimeout would run it once.
