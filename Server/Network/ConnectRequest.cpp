@@ -25,13 +25,11 @@ namespace
 
 // Nicknames are shorter than this many bytes.
 constexpr uint16_t NICKNAME_LIMIT = 32;
-// Longest nickname kept, in UTF-16 code units.
-constexpr size_t MAX_NICKNAME_UNITS = 256;
 
 // The nickname bytes as text: up to the first NUL, invalid UTF-8 replaced.
 std::string NicknameFromBytes(std::string_view bytes)
 {
-    return TruncateUtf16(SanitizeUtf8(bytes.substr(0, bytes.find('\0'))), MAX_NICKNAME_UNITS);
+    return SanitizeUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
 } // namespace
