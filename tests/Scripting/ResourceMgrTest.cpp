@@ -44,7 +44,8 @@ TEST_F(ResourceMgrTest, ConstructionRegistersEachPartInTurn)
                                           "consoleCommand", "setTimeout",         "clearImmediate", "bindKey",
                                           "unbindAllKeys",  "findResourceByName", "saveTextFile"};
     EXPECT_EQ(NamesAmong(root.GetFunctions(), functions), functions);
-    std::vector<std::string> classes = {"Event", "CancellableEvent", "Timer", "KeyEvent", "Resource"};
+    std::vector<std::string> classes = {"Vec2",     "TextReader", "Event",       "CancellableEvent", "Timer",
+                                        "KeyEvent", "XmlElement", "XmlDocument", "Resource"};
     EXPECT_EQ(NamesAmong(root.GetClasses(), classes), classes);
     std::vector<std::string> properties = {"platform", "thisResource"};
     EXPECT_EQ(NamesAmong(root.GetProperties(), properties), properties);

@@ -11,7 +11,6 @@ void RegisterBuiltinClasses(CScriptingHost& host)
     RegisterMatrixClass(host);
     RegisterStreamClass(host);
     RegisterTextReaderClass(host);
-    RegisterXmlClasses(host);
 }
 
 } // namespace Tessel3D

@@ -17,7 +17,6 @@ void RegisterVectorClasses(CScriptingHost& host);
 void RegisterMatrixClass(CScriptingHost& host);
 void RegisterStreamClass(CScriptingHost& host);
 void RegisterTextReaderClass(CScriptingHost& host);
-void RegisterXmlClasses(CScriptingHost& host);
 
 inline ReflectedClass* ClassOf(void* pUserData)
 {

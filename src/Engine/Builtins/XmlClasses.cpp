@@ -1,3 +1,4 @@
+#include "Engine/XmlClasses.h"
 #include "Builtins/Builtins.h"
 #include "Engine/Chunk.h"
 #include "Engine/Text.h"

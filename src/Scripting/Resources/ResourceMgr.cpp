@@ -3,6 +3,7 @@
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
 #include "Engine/Text.h"
+#include "Engine/XmlClasses.h"
 #include "Scripting/Resources/ResourceFunctions.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ CResourceMgr::CResourceMgr(CFileSystem* pFileSystem, bool bServer)
     : m_pFileSystem(pFileSystem), m_bServer(bServer), m_Events(m_Host), m_Commands(m_Host), m_Timers(m_Host),
       m_KeyBinds(m_Host)
 {
+    RegisterXmlClasses(m_Host);
     AddKeyDefines(m_Host.GetDefines());
     AddStandardDefines(m_Host.GetDefines());
     m_pResourceClass = RegisterResourceFunctions(*this);

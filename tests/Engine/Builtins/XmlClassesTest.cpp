@@ -1,3 +1,4 @@
+#include "Engine/XmlClasses.h"
 #include "NativeCall.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ constexpr std::string_view DOCUMENT = R"(<?xml version="1.0"?>
 class XmlClassesTest : public testing::Test
 {
 protected:
+    XmlClassesTest() { RegisterXmlClasses(m_Host); }
+
     // A document loaded from the text; its root element.
     TRef<CBaseObject> LoadRoot(std::string_view text)
     {
