@@ -1,8 +1,9 @@
 // vortan-bare-relay: the transport alone, relaying every packet to every peer.
 //
-//   vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S]
+//   vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] [--pulsestats FILE]
 //
-// Runs until Ctrl+C or for S seconds, then prints how many packets it relayed.
+// Runs until Ctrl+C or for S seconds, then prints how many packets it relayed
+// and writes the pulse-time histogram to FILE (the server's -pulsestats format).
 // Load it with "vortan-bot --load N --raw --port P".
 
 #include "Bot/BareRelay.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     uint16_t port = 22000;
     std::string bindAddress = "127.0.0.1";
     double seconds = 0.0;
+    std::string pulseStatsPath;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         std::string flag = argv[i];
@@ -32,9 +34,12 @@ int main(int argc, char** argv)
             bindAddress = argv[i + 1];
         else if (flag == "--seconds")
             seconds = ParseDouble(argv[i + 1]);
+        else if (flag == "--pulsestats")
+            pulseStatsPath = argv[i + 1];
         else
         {
-            std::fprintf(stderr, "usage: vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S]\n");
+            std::fprintf(stderr,
+                         "usage: vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] [--pulsestats FILE]\n");
             return 2;
         }
     }
@@ -66,5 +71,10 @@ int main(int argc, char** argv)
         timer.join();
     Platform::RemoveStopHook();
     std::printf("packets relayed: %llu\n", static_cast<unsigned long long>(relay.GetRelayedCount()));
+    if (!pulseStatsPath.empty() && !relay.GetPulseTimes().WriteFile(pulseStatsPath))
+    {
+        std::fprintf(stderr, "cannot write %s\n", pulseStatsPath.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -12,7 +12,9 @@ void CBareRelay::Run(const std::atomic<bool>& stop)
 {
     while (!stop)
     {
+        auto start = std::chrono::steady_clock::now();
         m_Server.Process();
+        m_PulseTimes.Record(std::chrono::steady_clock::now() - start);
         std::this_thread::sleep_for(std::chrono::milliseconds(PULSE_MS));
     }
 }

@@ -3,6 +3,7 @@
 // packet it receives to every connected peer, pulsed like the game server's main
 // loop. Comparing the server against it isolates what the game logic costs.
 
+#include "Engine/PulseHistogram.h"
 #include "Multiplayer/Transport/ENetServer.h"
 
 #include <atomic>
@@ -26,9 +27,11 @@ public:
         return m_Server.Start(port, bindAddress, true);
     }
     uint16_t GetPort() const { return m_Server.GetPort(); }
-    // Pulses until stop is set.
+    // Pulses until stop is set, timing each pulse as the server's -pulsestats does.
     void Run(const std::atomic<bool>& stop);
     uint64_t GetRelayedCount() const { return m_Relayed; }
+    // Read after Run returned.
+    const Tessel3D::CPulseHistogram& GetPulseTimes() const { return m_PulseTimes; }
 
     void OnReceive(Tessel3D::NetPeer peer, const uint8_t* pData, size_t length) override;
     bool OnConnect(Tessel3D::NetPeer peer) override { return true; }
@@ -38,6 +41,7 @@ public:
 private:
     Tessel3D::CENetServer m_Server;
     std::atomic<uint64_t> m_Relayed = 0;
+    Tessel3D::CPulseHistogram m_PulseTimes;
 };
 
 } // namespace VortanBot
