@@ -3,6 +3,7 @@
 #include "Commands/ConsoleCommands.h"
 
 #include "Engine/Log.h"
+#include "Multiplayer/NetworkEvents/NetworkEventFunctions.h"
 #include "Multiplayer/Transport/ENetServer.h"
 #include "Scripting/Events/EventType.h"
 
@@ -14,6 +15,8 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem) : m_pResourceMgr(std::make_uni
     AddConsoleCommands(*this);
     m_pNetObjectMgr = std::make_unique<CNetObjectMgr>(m_pResourceMgr->GetHost(), true);
     m_pNetObjectMgr->SetClientTable(&m_Clients);
+    m_pResourceMgr->SetClientTable(&m_Clients);
+    RegisterNetworkEventFunctions(*m_pNetObjectMgr);
     ReplaceTransport(std::make_unique<CENetServer>(this));
 }
 

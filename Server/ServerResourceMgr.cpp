@@ -3,18 +3,38 @@
 #include "Engine/Log.h"
 #include "Engine/ScriptingVM.h"
 #include "LuaScripting/LuaScripting.h"
+#include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetMachines/NetMachine.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
 
 using namespace Tessel3D;
 
-CServerResourceMgr::CServerResourceMgr(CFileSystem* pFileSystem) : CResourceMgr(pFileSystem, true)
+CServerResourceMgr::CServerResourceMgr(CFileSystem* pFileSystem) : CNetGameResourceMgr(pFileSystem, true)
 {
     GetHost().AddVM(std::make_unique<CLuaScripting>(&GetHost()));
-    // Script command handlers and key binds learn which client issued them.
+    // Script command handlers, key binds and network handlers learn which client
+    // issued them.
     GetCommands().SetPassClient(true);
     GetKeyBinds().SetPassClient(true);
+    GetNetworkHandlers().SetPassClient(true);
+}
+
+void CServerResourceMgr::OnResourceStateChanged(CResource* pResource)
+{
+    if (!m_pClients)
+        return;
+    bool bRunning = pResource->IsRunning();
+    Packet packet(bRunning ? MSG_RESOURCES_STARTED : MSG_RESOURCE_STOPPED);
+    bool bWritten = bRunning ? WriteValue(&packet, uint32_t(1)) && pResource->WriteDescription(&packet)
+                             : WriteValue(&packet, HashName(pResource->GetName()));
+    if (!bWritten)
+        return;
+    for (const TRef<CNetMachine>& pClient : m_pClients->GetSlots())
+    {
+        if (pClient)
+            pClient->Send(&packet);
+    }
 }
 
 bool CServerResourceMgr::DefineClasses()

@@ -2,12 +2,13 @@
 // The server's resource manager: it creates the script engines the server offers
 // and brings up the resources the configuration names.
 
-#include "Scripting/Resources/ResourceMgr.h"
+#include "Multiplayer/Resources/NetGameResourceMgr.h"
 
 namespace Tessel3D
 {
+class CClientTable;
 class CNetMachine;
-}
+} // namespace Tessel3D
 
 #include <optional>
 #include <string>
@@ -23,12 +24,20 @@ struct SResourceToStart
     bool operator==(const SResourceToStart&) const = default;
 };
 
-class CServerResourceMgr : public Tessel3D::CResourceMgr
+class CServerResourceMgr : public Tessel3D::CNetGameResourceMgr
 {
 public:
     // Creates the script engines: Lua (JavaScript and Squirrel are not built yet).
-    // Script command handlers and key binds receive the issuing client.
+    // Script command handlers, key binds and network event handlers receive the
+    // issuing client.
     explicit CServerResourceMgr(Tessel3D::CFileSystem* pFileSystem);
+
+    // The clients told about resource starts and stops; none until set.
+    void SetClientTable(const Tessel3D::CClientTable* pClients) { m_pClients = pClients; }
+    // After a console start or stop: every client receives message 8 (a count of 1
+    // and the resource's description) when it runs, otherwise message 9 (the
+    // HashName of its name).
+    void OnResourceStateChanged(Tessel3D::CResource* pResource) override;
 
     // Asks every engine to define the reflected classes; false when one fails.
     bool DefineClasses();
@@ -40,4 +49,7 @@ public:
     // Message 8 to a client that has finished joining: u32 count, then the
     // description of every running resource with client scripts or files.
     void SendRunningResources(Tessel3D::CNetMachine* pClient) const;
+
+private:
+    const Tessel3D::CClientTable* m_pClients = nullptr;
 };

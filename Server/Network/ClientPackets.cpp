@@ -8,6 +8,7 @@
 #include "Engine/Log.h"
 #include "Engine/Text.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
+#include "Multiplayer/NetworkEvents/NetworkEventMessage.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
 #include "Scripting/Events/EventType.h"
@@ -61,6 +62,10 @@ void CBaseServer::ProcessPacket(NetPeer peer, uint32_t messageId, Stream* pPaylo
         break;
     case MSG_KEY_BIND:
         HandleKeyBind(pClient, pPayload);
+        break;
+    case MSG_NETWORK_EVENT:
+        // Element references resolve once replicated elements exist.
+        ProcessNetworkEvent(m_pResourceMgr->GetNetworkHandlers(), pClient, pPayload, nullptr);
         break;
     case MSG_CLIENT_ACTIVE:
     {

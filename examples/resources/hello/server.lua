@@ -41,3 +41,9 @@ end)
 setInterval(function()
     print("hello: still running, up for " .. formatDuration(os.time() - startedAt))
 end, 10 * 60 * 1000)
+
+-- Network events from client scripts: a client that triggers "ping" gets "pong"
+-- back with the same values. Server handlers receive the sending client first.
+addNetworkHandler("ping", function(client, ...)
+    triggerNetworkEvent("pong", client, ...)
+end)
