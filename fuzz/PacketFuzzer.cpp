@@ -1,0 +1,204 @@
+// The game server's packet processor fed arbitrary messages from eight peers over a
+// transport without sockets. The first input byte admits that many peers (its low
+// three bits) through the real handshake (connect request, file-check reply,
+// ready), so the messages after it reach past the admission gate. Each message is
+// then: u8 peer, u8 message (an index into the ids the server handles, any other
+// value as the id itself, 0xFF a disconnection of the peer), u8 length and the
+// payload. A Lua resource answers network events, so message 10 runs scripts.
+
+#include "Game/RivoServer.h"
+
+#include "Engine/FileSystem.h"
+#include "Multiplayer/Transport/MessageIds.h"
+#include "Multiplayer/Transport/Packet.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+using namespace Tessel3D;
+
+namespace
+{
+
+constexpr size_t PEER_COUNT = 8;
+constexpr uint8_t DISCONNECT = 0xFF;
+
+// Ids with a handler in the base or the game processor.
+constexpr uint32_t HANDLED_IDS[] = {
+    MSG_CONNECT_REQUEST,
+    MSG_CLIENT_READY,
+    MSG_ELEMENT_SYNC,
+    MSG_CHAT,
+    MSG_COMMAND,
+    MSG_NETWORK_EVENT,
+    MSG_ELEMENT_DESTROY,
+    MSG_QUIT,
+    MSG_KEY_BIND,
+    MSG_SYNCER_REQUEST,
+    MSG_CLIENT_ACTIVE,
+    MSG_PED_VEHICLE_ENTER_EXIT,
+    MSG_PED_WASTED,
+    MSG_LOCAL_VEHICLE,
+    MSG_LOCAL_PED,
+    MSG_VEHICLE_FIRST_FLAG,
+    MSG_VEHICLE_SECOND_FLAG,
+    MSG_PED_FALL,
+    MSG_PED_JUMP,
+    MSG_PED_CROUCH,
+    MSG_PED_UNCROUCH,
+    MSG_PED_ACTION,
+    MSG_PICKUP_COLLECTED,
+    MSG_FOUR_PEER_RELAY,
+    MSG_FOUR_SESSION_INFO,
+    MSG_FOUR_REQUEST_SESSION,
+    MSG_FOUR_HOST_DATA,
+    MSG_FOUR_HOST_DATA_REQUEST,
+    MSG_FOUR_PEER_RELAY_VALUE,
+    MSG_PED_STATE_144,
+    MSG_PED_STATE_145,
+    MSG_PED_STATE_146,
+    MSG_PED_STATE_147,
+    MSG_PED_STATE_148,
+    MSG_FILE_CHECK,
+    MSG_CAMERA_INTERIOR,
+    MSG_SESSION_NUMBER,
+    MSG_FOUR_NETWORK_EVENT,
+};
+constexpr size_t HANDLED_ID_COUNT = sizeof(HANDLED_IDS) / sizeof(HANDLED_IDS[0]);
+
+NetPeer PeerOf(size_t number)
+{
+    return reinterpret_cast<NetPeer>((number + 1) * 16);
+}
+
+// Accepts every send; a disconnection the server asks for is reported back to
+// it after the message that caused it, as the real transport would.
+class CFuzzTransport final : public CNetServer
+{
+public:
+    bool Start(uint16_t, std::string_view, bool) override { return true; }
+    void Disconnect(NetPeer peer, uint32_t reason) override { m_Disconnects.push_back({peer, reason}); }
+    void Process() override {}
+    bool Send(NetPeer, CUnlimitedStream*, int, int, uint8_t) override { return true; }
+    bool Broadcast(CUnlimitedStream*, int, int, uint8_t) override { return true; }
+    bool GetPeerAddress(NetPeer peer, SNetAddress& address) override
+    {
+        address = {0x0100007F, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(peer))};
+        return true;
+    }
+    uint32_t GetPing(NetPeer) override { return 0; }
+
+    std::vector<std::pair<NetPeer, uint32_t>> m_Disconnects;
+};
+
+// A resource directory made once per process: "echo" answers every "ping".
+const std::string& ResourceRoot()
+{
+    static const std::string root = []
+    {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("vortan-fuzz-packets-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path / "resources" / "echo");
+        std::ofstream(path / "resources" / "echo" / "meta.xml")
+            << "<meta><script src=\"server.lua\" type=\"server\" language=\"lua\"/></meta>";
+        std::ofstream(path / "resources" / "echo" / "server.lua")
+            << "addNetworkHandler(\"ping\", function(client, ...) triggerNetworkEvent(\"pong\", client, ...) end)";
+        return path.string();
+    }();
+    return root;
+}
+
+class CPacketFeeder
+{
+public:
+    CPacketFeeder()
+    {
+        m_FileSystem.AddDirectoryMount(ResourceRoot());
+        auto pTransport = std::make_unique<CFuzzTransport>();
+        m_pTransport = pTransport.get();
+        m_Server.ReplaceTransport(std::move(pTransport));
+        m_Server.m_uiNetVersion = 29;
+        CServerResourceMgr& resources = m_Server.GetResourceMgr();
+        resources.DefineClasses();
+        resources.LoadAll(false);
+        if (CResource* pEcho = resources.FindResource("echo"))
+            pEcho->Start();
+    }
+
+    void Receive(NetPeer peer, uint32_t messageId, const uint8_t* pPayload, size_t length)
+    {
+        Packet packet(messageId);
+        packet.Write(pPayload, length);
+        m_Server.OnReceive(peer, packet.GetBuffer(), packet.GetSize());
+        DeliverDisconnects();
+    }
+
+    void Disconnect(NetPeer peer)
+    {
+        m_Server.OnDisconnect(peer, 0);
+        DeliverDisconnects();
+    }
+
+    // Connect request with the nickname "p<number>", an empty file-check reply (no
+    // files are checked) and ready.
+    void Admit(size_t number)
+    {
+        CUnlimitedStream request;
+        WriteValue(&request, uint32_t(29));
+        for (uint32_t part : {1u, 0u, 0u, 0u})
+            WriteValue(&request, part);
+        WriteString(&request, "");
+        std::string nickname = "p" + std::to_string(number);
+        WriteValue(&request, static_cast<uint16_t>(nickname.size()));
+        request.Write(nickname.data(), nickname.size());
+        WriteValue(&request, uint8_t(1));
+        Receive(PeerOf(number), MSG_CONNECT_REQUEST, request.GetBuffer(), request.GetSize());
+        const uint8_t noFiles[4] = {};
+        Receive(PeerOf(number), MSG_FILE_CHECK, noFiles, sizeof(noFiles));
+        Receive(PeerOf(number), MSG_CLIENT_READY, nullptr, 0);
+    }
+
+private:
+    void DeliverDisconnects()
+    {
+        while (!m_pTransport->m_Disconnects.empty())
+        {
+            auto [peer, reason] = m_pTransport->m_Disconnects.front();
+            m_pTransport->m_Disconnects.erase(m_pTransport->m_Disconnects.begin());
+            m_Server.OnDisconnect(peer, reason);
+        }
+    }
+
+    CFileSystem m_FileSystem;
+    CRivoServer m_Server{m_FileSystem};
+    CFuzzTransport* m_pTransport;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
+{
+    if (size == 0)
+        return 0;
+    CPacketFeeder feeder;
+    for (size_t number = 0; number < (pData[0] & 7u); ++number)
+        feeder.Admit(number);
+    size_t offset = 1;
+    while (offset + 3 <= size)
+    {
+        NetPeer peer = PeerOf(pData[offset] % PEER_COUNT);
+        uint8_t message = pData[offset + 1];
+        size_t length = std::min<size_t>(pData[offset + 2], size - offset - 3);
+        const uint8_t* pPayload = pData + offset + 3;
+        offset += 3 + length;
+        if (message == DISCONNECT)
+            feeder.Disconnect(peer);
+        else
+            feeder.Receive(peer, message < HANDLED_ID_COUNT ? HANDLED_IDS[message] : message, pPayload, length);
+    }
+    return 0;
+}
