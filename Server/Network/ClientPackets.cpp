@@ -171,6 +171,9 @@ void CBaseServer::HandleDisconnect(NetPeer peer, uint32_t reason)
     --m_ulPlayerCount;
     int32_t index = pClient->GetIndex();
     pClient->SetIndex(-1);
+    // The transport reuses the peer for the next connection: a script still holding
+    // this client must not reach whoever connects next.
+    pClient->SetPeer(nullptr, pClient->GetAddress());
     m_Clients.Clear(index);
     Packet left(MSG_CLIENT_LEFT);
     WriteClientLeft(&left, index);

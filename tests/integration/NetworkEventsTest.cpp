@@ -20,7 +20,8 @@ namespace
 using Bytes = std::vector<uint8_t>;
 
 // Echoes "ping" to its sender as "pong", "shout" to everybody as "heard" (with the
-// sender's name first) and "tick" back unreliably; "start" starts a resource.
+// sender's name first) and "tick" back unreliably; "start" starts a resource;
+// "remember" keeps the sender, whom "poke" sends "ghost".
 constexpr std::string_view ECHO_SCRIPT = R"(
 addNetworkHandler("ping", function(client, ...)
     print("ping from " .. client.name .. ":", ...)
@@ -31,6 +32,12 @@ addNetworkHandler("shout", function(client, text)
 end)
 addNetworkHandler("tick", function(client, number)
     triggerNetworkEventUnreliable("tock", client, number + 1)
+end)
+addNetworkHandler("remember", function(client)
+    remembered = client
+end)
+addNetworkHandler("poke", function(client)
+    print("poke sent: " .. tostring(triggerNetworkEvent("ghost", remembered)))
 end)
 addNetworkHandler("start", function(client, name)
     print("started by script: " .. tostring(findResourceByName(name):start()))
@@ -89,6 +96,24 @@ TEST_F(NetworkEventsTest, NullTargetReachesEveryClientAndUnreliableEventsArrive)
     number.AppendInteger(41);
     ASSERT_TRUE(pAlice->SendNetworkEvent("tick", number, false));
     EXPECT_EQ(NextNetworkEvent(*pAlice), (Bytes{0x04, 't', 'o', 'c', 'k', 0x01, ARGUMENT_INTEGER, 42, 0, 0, 0}));
+    pBob->Pump(100);
+    EXPECT_FALSE(pBob->WaitFor(MSG_NETWORK_EVENT, 0));
+}
+
+TEST_F(NetworkEventsTest, ClientThatLeftIsNotReachedThroughTheNextConnection)
+{
+    std::unique_ptr<CBotClient> pAlice = m_Server.Join("alice");
+    ASSERT_TRUE(pAlice);
+    ASSERT_TRUE(pAlice->SendNetworkEvent("remember", CArgumentArray()));
+    ASSERT_TRUE(pAlice->SendNetworkEvent("poke", CArgumentArray()));
+    EXPECT_FALSE(NextNetworkEvent(*pAlice).empty());
+    pAlice->Disconnect(6);
+    pAlice.reset();
+
+    std::unique_ptr<CBotClient> pBob = m_Server.Join("bob");
+    ASSERT_TRUE(pBob);
+    ASSERT_TRUE(pBob->SendNetworkEvent("poke", CArgumentArray()));
+    ASSERT_TRUE(m_Server.Process().WaitForOutput("poke sent: false\n"));
     pBob->Pump(100);
     EXPECT_FALSE(pBob->WaitFor(MSG_NETWORK_EVENT, 0));
 }
