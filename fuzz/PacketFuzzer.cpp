@@ -95,21 +95,32 @@ public:
     std::vector<std::pair<NetPeer, uint32_t>> m_Disconnects;
 };
 
-// A resource directory made once per process: "echo" answers every "ping".
-const std::string& ResourceRoot()
+// A resource directory made once per process and removed at its exit: "echo"
+// answers every "ping".
+struct SResourceRoot
 {
-    static const std::string root = []
+    SResourceRoot()
+        : path(std::filesystem::temp_directory_path() / ("vortan-fuzz-packets-" + std::to_string(getpid())))
     {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("vortan-fuzz-packets-" + std::to_string(getpid()));
         std::filesystem::create_directories(path / "resources" / "echo");
         std::ofstream(path / "resources" / "echo" / "meta.xml")
             << "<meta><script src=\"server.lua\" type=\"server\" language=\"lua\"/></meta>";
         std::ofstream(path / "resources" / "echo" / "server.lua")
             << "addNetworkHandler(\"ping\", function(client, ...) triggerNetworkEvent(\"pong\", client, ...) end)";
-        return path.string();
-    }();
-    return root;
+    }
+    ~SResourceRoot()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    std::filesystem::path path;
+};
+
+std::string ResourceRoot()
+{
+    static const SResourceRoot root;
+    return root.path.string();
 }
 
 class CPacketFeeder
