@@ -113,8 +113,8 @@ TEST_F(NetMachineTest, ClientDataIsMirroredToEveryClient)
               (std::vector<Bytes>{{0x01, 0x00, 0x02, 0x00, 0x00, 0x00}}));
     for (const SRecordedSend& send : m_Transport.m_Sends)
     {
-        EXPECT_EQ(send.m_Peer, nullptr);
-        EXPECT_EQ(send.m_Flags, NET_SEND_RELIABLE | NET_SEND_BROADCAST);
+        EXPECT_EQ(send.m_Peer, pClient->GetPeer());
+        EXPECT_EQ(send.m_Flags, NET_SEND_RELIABLE);
         EXPECT_EQ(send.m_Priority, NET_PRIORITY_LOW);
     }
     EXPECT_EQ(pClient->GetData().GetCount(), 0u);

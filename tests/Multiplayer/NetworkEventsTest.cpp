@@ -314,9 +314,9 @@ TEST_F(NetworkEventsTest, TriggerSendsMessage10ToTheClientOrEverybody)
     EXPECT_EQ(toBob.m_Channel, 0);
 
     const SRecordedSend& toAll = m_Transport.m_Sends[1];
-    EXPECT_EQ(toAll.m_Peer, nullptr);
+    EXPECT_EQ(toAll.m_Peer, pBob->GetPeer());
     EXPECT_EQ(toAll.m_Payload, (Bytes{0x04, 't', 'i', 'c', 'k', 0x00}));
-    EXPECT_EQ(toAll.m_Flags, NET_SEND_UNRELIABLE | NET_SEND_BROADCAST);
+    EXPECT_EQ(toAll.m_Flags, NET_SEND_UNRELIABLE);
     EXPECT_EQ(toAll.m_Priority, NET_PRIORITY_LOW);
     EXPECT_EQ(toAll.m_Channel, 0);
 }

@@ -220,6 +220,26 @@ TEST(ClientsTest, PasswordIsCheckedAgainstTheServerPassword)
     EXPECT_TRUE(pRight->IsConnected());
 }
 
+TEST(ClientsTest, PeersNotAdmittedHearNoChat)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<password>secret</password>"));
+    // Connected at the transport level but never asked to join.
+    std::unique_ptr<CBotClient> pStranger = server.Connect();
+    ASSERT_TRUE(pStranger);
+    SConnectRequest request;
+    request.m_Nickname = "Bob";
+    request.m_Password = "secret";
+    std::unique_ptr<CBotClient> pBob = server.Connect();
+    ASSERT_TRUE(pBob && pBob->SendConnectRequest(request));
+    ASSERT_TRUE(pBob->WaitFor(MSG_CONNECT_ACCEPTED));
+    ASSERT_TRUE(pBob->SendFileCheckReply({}) && pBob->SendChat("players only"));
+    EXPECT_EQ(NextChat(*pBob), "Bob: players only");
+    pStranger->Pump(300);
+    EXPECT_FALSE(pStranger->WaitFor(MSG_CHAT, 0));
+    EXPECT_TRUE(pStranger->IsConnected());
+}
+
 TEST(ClientsTest, OnlyTheFileCheckReplyIsProcessedUntilItMatches)
 {
     GameServer server;

@@ -14,7 +14,14 @@ CNetObjectMgr::CNetObjectMgr(CScriptingHost& host, bool bServer) : m_Host(host),
 
 bool CNetObjectMgr::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel) const
 {
-    return m_pTransport && m_pTransport->Broadcast(pPacket, priority, flags, channel);
+    if (!m_pTransport || !m_pClients)
+        return false;
+    for (const TRef<CNetMachine>& pClient : m_pClients->GetSlots())
+    {
+        if (pClient && pClient->GetPeer())
+            m_pTransport->Send(pClient->GetPeer(), pPacket, priority, flags, channel);
+    }
+    return true;
 }
 
 } // namespace Tessel3D

@@ -32,7 +32,9 @@ public:
     CClientTable* GetClientTable() const { return m_pClients; }
     void SetClientTable(CClientTable* pClients) { m_pClients = pClients; }
 
-    // Sends to every connected peer; false without a transport.
+    // Sends to every client in the client table; false without a transport or table.
+    // A peer that has not been admitted (no connect request yet, or a password still
+    // being checked) hears nothing: chat and script events stay with the players.
     bool Broadcast(CUnlimitedStream* pPacket, int priority = NET_PRIORITY_LOW, int flags = NET_SEND_RELIABLE,
                    uint8_t channel = 0) const;
 
