@@ -85,6 +85,7 @@ public:
     void Process() override {}
     bool Send(NetPeer, CUnlimitedStream*, int, int, uint8_t) override { return true; }
     bool Broadcast(CUnlimitedStream*, int, int, uint8_t) override { return true; }
+    bool Multicast(std::span<const NetPeer>, CUnlimitedStream*, int, int, uint8_t) override { return true; }
     bool GetPeerAddress(NetPeer peer, SNetAddress& address) override
     {
         address = {0x0100007F, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(peer))};

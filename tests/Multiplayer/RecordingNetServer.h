@@ -41,6 +41,14 @@ public:
     {
         return Send(nullptr, pPacket, priority, flags | Tessel3D::NET_SEND_BROADCAST, channel);
     }
+    // Recorded as one send per peer.
+    bool Multicast(std::span<const Tessel3D::NetPeer> peers, Tessel3D::CUnlimitedStream* pPacket, int priority,
+                   int flags, uint8_t channel) override
+    {
+        for (Tessel3D::NetPeer peer : peers)
+            Send(peer, pPacket, priority, flags, channel);
+        return true;
+    }
     bool GetPeerAddress(Tessel3D::NetPeer peer, Tessel3D::SNetAddress& address) override
     {
         auto found = m_Addresses.find(peer);

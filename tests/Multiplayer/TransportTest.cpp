@@ -50,12 +50,15 @@ TEST_P(TransportTest, ConnectReceiveAndDisconnectReachTheReceiver)
     EXPECT_EQ(m_Events.m_Disconnected[0], std::make_pair(peer, 42u));
 }
 
-TEST_P(TransportTest, SendReachesOnePeerAndBroadcastReachesAll)
+TEST_P(TransportTest, SendReachesOnePeerMulticastItsPeersAndBroadcastAll)
 {
     CBotClient first;
     CBotClient second;
+    CBotClient third;
     NetPeer firstPeer = ConnectBot(first);
     ASSERT_NE(ConnectBot(second), nullptr);
+    NetPeer thirdPeer = ConnectBot(third);
+    ASSERT_NE(thirdPeer, nullptr);
 
     Packet direct(MSG_JOINED);
     WriteValue(&direct, uint32_t(7));
@@ -75,6 +78,19 @@ TEST_P(TransportTest, SendReachesOnePeerAndBroadcastReachesAll)
     }
     EXPECT_FALSE(first.WaitFor(MSG_JOINED, 0)) << "the direct send went to one peer only";
     EXPECT_FALSE(second.WaitFor(MSG_JOINED, 0));
+
+    Packet some(MSG_QUIT);
+    WriteValue(&some, uint8_t(5));
+    const NetPeer chosen[] = {firstPeer, thirdPeer};
+    ASSERT_TRUE(m_Server.Multicast(chosen, &some, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
+    for (CBotClient* pBot : {&first, &third})
+    {
+        std::optional<SBotMessage> message = Receive(*pBot, MSG_QUIT);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->m_Payload, Bytes{5});
+    }
+    second.Pump(100);
+    EXPECT_FALSE(second.WaitFor(MSG_QUIT, 0)) << "the multicast went to its peers only";
 }
 
 TEST_P(TransportTest, ServerDisconnectTellsTheClientItsReason)
@@ -94,6 +110,7 @@ TEST_P(TransportTest, SendsWithoutAPeerAreHarmless)
     EXPECT_EQ(m_Server.GetPing(nullptr), 0xFFFFFFFFu);
     Packet packet(MSG_CHAT);
     EXPECT_TRUE(m_Server.Broadcast(&packet, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
+    EXPECT_TRUE(m_Server.Multicast({}, &packet, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
     EXPECT_FALSE(m_Server.Send(nullptr, &packet, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
     m_Server.Disconnect(nullptr, 0);
     SNetAddress address;

@@ -3,6 +3,9 @@
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetMachines/ClientFunctions.h"
 
+#include <array>
+#include <span>
+
 namespace Tessel3D
 {
 
@@ -16,12 +19,14 @@ bool CNetObjectMgr::Broadcast(CUnlimitedStream* pPacket, int priority, int flags
 {
     if (!m_pTransport || !m_pClients)
         return false;
+    std::array<NetPeer, CClientTable::SLOT_COUNT> peers;
+    size_t count = 0;
     for (const TRef<CNetMachine>& pClient : m_pClients->GetSlots())
     {
         if (pClient && pClient->GetPeer())
-            m_pTransport->Send(pClient->GetPeer(), pPacket, priority, flags, channel);
+            peers[count++] = pClient->GetPeer();
     }
-    return true;
+    return m_pTransport->Multicast(std::span(peers.data(), count), pPacket, priority, flags, channel);
 }
 
 } // namespace Tessel3D

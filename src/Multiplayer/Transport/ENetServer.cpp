@@ -192,8 +192,12 @@ void CENetServer::SendNow(const SOutgoing& record)
         enet_host_broadcast(m_pHost, record.m_Channel, record.m_pPacket);
         return;
     }
-    if (enet_peer_send(record.m_pPeer, record.m_Channel, record.m_pPacket) != 0 &&
-        record.m_pPacket->referenceCount == 0)
+    if (record.m_pPeer)
+        enet_peer_send(record.m_pPeer, record.m_Channel, record.m_pPacket);
+    for (NetPeer peer : record.m_Peers)
+        enet_peer_send(peer, record.m_Channel, record.m_pPacket);
+    // Every peer that took the packet holds a reference; one nobody took is ours.
+    if (record.m_pPacket->referenceCount == 0)
         enet_packet_destroy(record.m_pPacket);
 }
 
@@ -274,7 +278,27 @@ void CENetServer::Dispatch(const SIncoming& record)
 
 bool CENetServer::Send(NetPeer peer, CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
 {
-    if (!m_pHost || (!peer && !(flags & NET_SEND_BROADCAST)))
+    if (!peer && !(flags & NET_SEND_BROADCAST))
+        return false;
+    return Submit({flags, channel, peer, {}}, pPacket);
+}
+
+bool CENetServer::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
+{
+    return Send(nullptr, pPacket, priority, flags | NET_SEND_BROADCAST, channel);
+}
+
+bool CENetServer::Multicast(std::span<const NetPeer> peers, CUnlimitedStream* pPacket, int priority, int flags,
+                            uint8_t channel)
+{
+    if (peers.empty())
+        return m_pHost != nullptr;
+    return Submit({flags & ~NET_SEND_BROADCAST, channel, nullptr, {peers.begin(), peers.end()}}, pPacket);
+}
+
+bool CENetServer::Submit(SOutgoing record, CUnlimitedStream* pPacket)
+{
+    if (!m_pHost)
         return false;
     size_t size = pPacket->GetSize();
     if (size > MAX_PACKET_SIZE)
@@ -282,16 +306,15 @@ bool CENetServer::Send(NetPeer peer, CUnlimitedStream* pPacket, int priority, in
         LogWarning("A packet of %zu bytes exceeds the limit of %zu bytes and was not sent", size, MAX_PACKET_SIZE);
         return false;
     }
-    ENetPacket* pENetPacket =
-        enet_packet_create(pPacket->GetBuffer(), size, flags & (NET_SEND_RELIABLE | NET_SEND_UNSEQUENCED));
-    if (!pENetPacket)
+    record.m_pPacket =
+        enet_packet_create(pPacket->GetBuffer(), size, record.m_Flags & (NET_SEND_RELIABLE | NET_SEND_UNSEQUENCED));
+    if (!record.m_pPacket)
         return false;
-    SOutgoing record = {flags, channel, peer, pENetPacket};
     if (m_pThread)
     {
         {
             std::lock_guard lock(m_OutgoingLock);
-            m_Outgoing.push_back(record);
+            m_Outgoing.push_back(std::move(record));
         }
         m_Wake.Raise();
         return true;
@@ -299,11 +322,6 @@ bool CENetServer::Send(NetPeer peer, CUnlimitedStream* pPacket, int priority, in
     std::lock_guard lock(m_HostLock);
     SendNow(record);
     return true;
-}
-
-bool CENetServer::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
-{
-    return Send(nullptr, pPacket, priority, flags | NET_SEND_BROADCAST, channel);
 }
 
 void CENetServer::Disconnect(NetPeer peer, uint32_t reason)

@@ -50,6 +50,8 @@ public:
     void Process() override;
     bool Send(NetPeer peer, CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel) override;
     bool Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel) override;
+    bool Multicast(std::span<const NetPeer> peers, CUnlimitedStream* pPacket, int priority, int flags,
+                   uint8_t channel) override;
     bool GetPeerAddress(NetPeer peer, SNetAddress& address) override;
     uint32_t GetPing(NetPeer peer) override;
 
@@ -75,15 +77,20 @@ private:
         ENetPacket* m_pPacket;
     };
     // The send priority is not kept: it does not change delivery.
+    // One peer, the peers of a multicast, or every peer with the broadcast flag.
     struct SOutgoing
     {
         int m_Flags;
         uint8_t m_Channel;
         NetPeer m_pPeer;
-        ENetPacket* m_pPacket;
+        std::vector<NetPeer> m_Peers;
+        ENetPacket* m_pPacket = nullptr;
     };
 
     bool InstallCompressor();
+    // Copies the stream into the record's packet, then queues the record for the
+    // network thread or, without one, sends it at once.
+    bool Submit(SOutgoing record, CUnlimitedStream* pPacket);
     void StartNetworkThread();
     void StopNetworkThread();
     static uint32_t NetworkThreadMain(CThreadCB* pThread, void* pUserData);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,10 @@ public:
     virtual bool Send(NetPeer peer, CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel) = 0;
     // Sends to every connected peer.
     virtual bool Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel) = 0;
+    // Sends one packet to each of the peers: a single copy of the bytes however many
+    // there are. True with no peers (nothing is sent).
+    virtual bool Multicast(std::span<const NetPeer> peers, CUnlimitedStream* pPacket, int priority, int flags,
+                           uint8_t channel) = 0;
     virtual bool GetPeerAddress(NetPeer peer, SNetAddress& address) = 0;
     // Round-trip time in milliseconds; 0xFFFFFFFF for no peer.
     virtual uint32_t GetPing(NetPeer peer) = 0;
