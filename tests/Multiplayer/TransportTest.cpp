@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace Tessel3D;
 using namespace VortanBot;
 
@@ -91,6 +94,40 @@ TEST_P(TransportTest, SendReachesOnePeerMulticastItsPeersAndBroadcastAll)
     }
     second.Pump(100);
     EXPECT_FALSE(second.WaitFor(MSG_QUIT, 0)) << "the multicast went to its peers only";
+}
+
+TEST_P(TransportTest, WhatIsMeantForAPeerThatLeftNeverReachesItsSuccessor)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "without the network thread the host is only serviced by Process";
+    auto pFirst = std::make_unique<CBotClient>();
+    NetPeer peer = ConnectBot(*pFirst);
+    ASSERT_NE(peer, nullptr);
+    // The first leaves and a second connects while the main thread processes nothing:
+    // the network thread hands the freed peer to the newcomer.
+    pFirst.reset();
+    // Time for the network thread to take the leaving, so the peer is free.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CBotClient second;
+    ASSERT_TRUE(second.StartConnect("127.0.0.1", m_Port));
+    for (uint64_t deadline = GetTimeMs() + TIMEOUT_MS; !second.IsConnected() && GetTimeMs() < deadline;)
+        second.Pump(2);
+    ASSERT_TRUE(second.IsConnected());
+
+    // Still meant for the first, as far as the main thread knows.
+    Packet stale(MSG_CHAT);
+    ASSERT_TRUE(m_Server.Send(peer, &stale, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
+    m_Server.Disconnect(peer, 13);
+    SNetAddress address;
+    EXPECT_FALSE(m_Server.GetPeerAddress(peer, address));
+
+    ASSERT_TRUE(Until([&] { return m_Events.m_Connected.size() == 2; }, {&second}));
+    ASSERT_EQ(m_Events.m_Connected.back(), peer) << "the newcomer took the same peer";
+    ASSERT_EQ(m_Events.m_Disconnected.size(), 1u);
+    EXPECT_TRUE(m_Server.GetPeerAddress(peer, address));
+    second.Pump(200);
+    EXPECT_FALSE(second.WaitFor(MSG_CHAT, 0));
+    EXPECT_TRUE(second.IsConnected());
 }
 
 TEST_P(TransportTest, ServerDisconnectTellsTheClientItsReason)

@@ -65,6 +65,8 @@ bool CENetServer::Start(uint16_t port, std::string_view bindAddress, bool multit
         return false;
     }
     m_pHost->intercept = InterceptDatagram;
+    m_Sessions.assign(m_pHost->peerCount, 0);
+    m_KnownSessions.assign(m_pHost->peerCount, 0);
     if (m_bMultithreaded)
         StartNetworkThread();
     return true;
@@ -171,6 +173,10 @@ void CENetServer::ServiceHost()
     }
     if (result < 0)
         ReportServiceFailure();
+    // Stopped at the cap: ENet may hold more that the socket no longer signals, so
+    // the network thread comes straight back instead of sleeping.
+    if (result > 0)
+        m_Wake.Raise();
 }
 
 void CENetServer::FlushOutgoing()
@@ -192,10 +198,13 @@ void CENetServer::SendNow(const SOutgoing& record)
         enet_host_broadcast(m_pHost, record.m_Channel, record.m_pPacket);
         return;
     }
-    if (record.m_pPeer)
-        enet_peer_send(record.m_pPeer, record.m_Channel, record.m_pPacket);
-    for (NetPeer peer : record.m_Peers)
-        enet_peer_send(peer, record.m_Channel, record.m_pPacket);
+    if (IsCurrent(record.m_Peer))
+        enet_peer_send(record.m_Peer.m_pPeer, record.m_Channel, record.m_pPacket);
+    for (const SPeerSession& peer : record.m_Peers)
+    {
+        if (IsCurrent(peer))
+            enet_peer_send(peer.m_pPeer, record.m_Channel, record.m_pPacket);
+    }
     // Every peer that took the packet holds a reference; one nobody took is ours.
     if (record.m_pPacket->referenceCount == 0)
         enet_packet_destroy(record.m_pPacket);
@@ -203,7 +212,10 @@ void CENetServer::SendNow(const SOutgoing& record)
 
 void CENetServer::QueueIncoming(const ENetEvent& event)
 {
-    SIncoming record = {INCOMING_CONNECT, event.peer, 0, nullptr};
+    uint32_t& session = m_Sessions[IndexOf(event.peer)];
+    if (event.type == ENET_EVENT_TYPE_CONNECT && ++session == 0)
+        session = 1;
+    SIncoming record = {INCOMING_CONNECT, {event.peer, session}, 0, nullptr};
     switch (event.type)
     {
     case ENET_EVENT_TYPE_CONNECT:
@@ -261,16 +273,18 @@ void CENetServer::Dispatch(const SIncoming& record)
     switch (record.m_Type)
     {
     case INCOMING_CONNECT:
-        m_pEvents->OnConnect(record.m_pPeer);
+        m_KnownSessions[IndexOf(record.m_Peer.m_pPeer)] = record.m_Peer.m_Session;
+        m_pEvents->OnConnect(record.m_Peer.m_pPeer);
         // A thread that could not be started with the server gets another chance.
         if (m_bMultithreaded && !m_pThread)
             StartNetworkThread();
         break;
     case INCOMING_DISCONNECT:
-        m_pEvents->OnDisconnect(record.m_pPeer, record.m_Data);
+        m_pEvents->OnDisconnect(record.m_Peer.m_pPeer, record.m_Data);
+        m_KnownSessions[IndexOf(record.m_Peer.m_pPeer)] = 0;
         break;
     case INCOMING_RECEIVE:
-        m_pEvents->OnReceive(record.m_pPeer, record.m_pPacket->data, record.m_pPacket->dataLength);
+        m_pEvents->OnReceive(record.m_Peer.m_pPeer, record.m_pPacket->data, record.m_pPacket->dataLength);
         enet_packet_destroy(record.m_pPacket);
         break;
     }
@@ -278,9 +292,9 @@ void CENetServer::Dispatch(const SIncoming& record)
 
 bool CENetServer::Send(NetPeer peer, CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
 {
-    if (!peer && !(flags & NET_SEND_BROADCAST))
+    if (!m_pHost || (!peer && !(flags & NET_SEND_BROADCAST)))
         return false;
-    return Submit({flags, channel, peer, {}}, pPacket);
+    return Submit({flags, channel, peer ? KnownSession(peer) : SPeerSession{}, {}}, pPacket);
 }
 
 bool CENetServer::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
@@ -291,15 +305,19 @@ bool CENetServer::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, 
 bool CENetServer::Multicast(std::span<const NetPeer> peers, CUnlimitedStream* pPacket, int priority, int flags,
                             uint8_t channel)
 {
+    if (!m_pHost)
+        return false;
     if (peers.empty())
-        return m_pHost != nullptr;
-    return Submit({flags & ~NET_SEND_BROADCAST, channel, nullptr, {peers.begin(), peers.end()}}, pPacket);
+        return true;
+    std::vector<SPeerSession> sessions;
+    sessions.reserve(peers.size());
+    for (NetPeer peer : peers)
+        sessions.push_back(KnownSession(peer));
+    return Submit({flags & ~NET_SEND_BROADCAST, channel, {}, std::move(sessions)}, pPacket);
 }
 
 bool CENetServer::Submit(SOutgoing record, CUnlimitedStream* pPacket)
 {
-    if (!m_pHost)
-        return false;
     size_t size = pPacket->GetSize();
     if (size > MAX_PACKET_SIZE)
     {
@@ -330,7 +348,8 @@ void CENetServer::Disconnect(NetPeer peer, uint32_t reason)
         return;
     {
         std::lock_guard lock(m_HostLock);
-        enet_peer_disconnect(peer, reason);
+        if (IsCurrent(KnownSession(peer)))
+            enet_peer_disconnect(peer, reason);
     }
     if (m_pThread)
         m_Wake.Raise();
@@ -341,6 +360,8 @@ bool CENetServer::GetPeerAddress(NetPeer peer, SNetAddress& address)
     if (!m_pHost || !peer)
         return false;
     std::lock_guard lock(m_HostLock);
+    if (!IsCurrent(KnownSession(peer)))
+        return false;
     address.m_Host = peer->address.host;
     address.m_Port = peer->address.port;
     return true;
@@ -351,7 +372,7 @@ uint32_t CENetServer::GetPing(NetPeer peer)
     if (!m_pHost || !peer)
         return 0xFFFFFFFF;
     std::lock_guard lock(m_HostLock);
-    return peer->roundTripTime;
+    return IsCurrent(KnownSession(peer)) ? peer->roundTripTime : 0xFFFFFFFF;
 }
 
 } // namespace Tessel3D

@@ -69,10 +69,19 @@ private:
         INCOMING_DISCONNECT = 2,
         INCOMING_RECEIVE = 3,
     };
+    // ENet hands a peer that left to the next connection at once, before the main
+    // thread has heard of the leaving. Each connection of a peer is a new session,
+    // and what the main thread does to a peer applies to the session it knows of:
+    // a send or disconnect meant for a client that left never reaches its successor.
+    struct SPeerSession
+    {
+        NetPeer m_pPeer = nullptr;
+        uint32_t m_Session = 0; // 0: none
+    };
     struct SIncoming
     {
         EIncomingType m_Type;
-        NetPeer m_pPeer;
+        SPeerSession m_Peer;
         uint32_t m_Data; // disconnect reason
         ENetPacket* m_pPacket;
     };
@@ -82,8 +91,8 @@ private:
     {
         int m_Flags;
         uint8_t m_Channel;
-        NetPeer m_pPeer;
-        std::vector<NetPeer> m_Peers;
+        SPeerSession m_Peer;
+        std::vector<SPeerSession> m_Peers;
         ENetPacket* m_pPacket = nullptr;
     };
 
@@ -104,6 +113,15 @@ private:
     void ReportServiceFailure();
 
     void Dispatch(const SIncoming& record);
+
+    size_t IndexOf(NetPeer peer) const { return static_cast<size_t>(peer - m_pHost->peers); }
+    // The peer with the session the main thread knows it by.
+    SPeerSession KnownSession(NetPeer peer) const { return {peer, m_KnownSessions[IndexOf(peer)]}; }
+    // Whether the peer still has that session (host lock held).
+    bool IsCurrent(const SPeerSession& peer) const
+    {
+        return peer.m_Session != 0 && m_Sessions[IndexOf(peer.m_pPeer)] == peer.m_Session;
+    }
 
     static int ENET_CALLBACK InterceptDatagram(ENetHost* pHost, ENetEvent* pEvent);
     static size_t ENET_CALLBACK Compress(void* pContext, const ENetBuffer* pInBuffers, size_t inBufferCount,
@@ -131,6 +149,11 @@ private:
     std::vector<SIncoming> m_Incoming;
     CEvent m_IncomingReady;
     std::vector<SOutgoing> m_Outgoing;
+
+    // Per peer index: the current session (under the host lock), and the one whose
+    // connection the main thread has dispatched and whose leaving it has not.
+    std::vector<uint32_t> m_Sessions;
+    std::vector<uint32_t> m_KnownSessions;
 
     // Under the host lock.
     uint32_t m_UnreportedFailures = 0;
