@@ -2,7 +2,7 @@
 // transport without sockets. The first input byte admits that many peers (its low
 // three bits) through the real handshake (connect request, file-check reply,
 // ready), so the messages after it reach past the admission gate. Each message is
-// then: u8 peer, u8 message (an index into the ids the server handles, any other
+// then: u8 peer, u8 message (an index into the ids clients send, any other
 // value as the id itself, 0xFF a disconnection of the peer), u8 length and the
 // payload. A Lua resource answers network events, so message 10 runs scripts.
 
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <vector>
 
@@ -26,49 +27,6 @@ namespace
 
 constexpr size_t PEER_COUNT = 8;
 constexpr uint8_t DISCONNECT = 0xFF;
-
-// Ids with a handler in the base or the game processor.
-constexpr uint32_t HANDLED_IDS[] = {
-    MSG_CONNECT_REQUEST,
-    MSG_CLIENT_READY,
-    MSG_ELEMENT_SYNC,
-    MSG_CHAT,
-    MSG_COMMAND,
-    MSG_NETWORK_EVENT,
-    MSG_ELEMENT_DESTROY,
-    MSG_QUIT,
-    MSG_KEY_BIND,
-    MSG_SYNCER_REQUEST,
-    MSG_CLIENT_ACTIVE,
-    MSG_PED_VEHICLE_ENTER_EXIT,
-    MSG_PED_WASTED,
-    MSG_LOCAL_VEHICLE,
-    MSG_LOCAL_PED,
-    MSG_VEHICLE_FIRST_FLAG,
-    MSG_VEHICLE_SECOND_FLAG,
-    MSG_PED_FALL,
-    MSG_PED_JUMP,
-    MSG_PED_CROUCH,
-    MSG_PED_UNCROUCH,
-    MSG_PED_ACTION,
-    MSG_PICKUP_COLLECTED,
-    MSG_FOUR_PEER_RELAY,
-    MSG_FOUR_SESSION_INFO,
-    MSG_FOUR_REQUEST_SESSION,
-    MSG_FOUR_HOST_DATA,
-    MSG_FOUR_HOST_DATA_REQUEST,
-    MSG_FOUR_PEER_RELAY_VALUE,
-    MSG_PED_STATE_144,
-    MSG_PED_STATE_145,
-    MSG_PED_STATE_146,
-    MSG_PED_STATE_147,
-    MSG_PED_STATE_148,
-    MSG_FILE_CHECK,
-    MSG_CAMERA_INTERIOR,
-    MSG_SESSION_NUMBER,
-    MSG_FOUR_NETWORK_EVENT,
-};
-constexpr size_t HANDLED_ID_COUNT = sizeof(HANDLED_IDS) / sizeof(HANDLED_IDS[0]);
 
 NetPeer PeerOf(size_t number)
 {
@@ -100,8 +58,7 @@ public:
 // answers every "ping".
 struct SResourceRoot
 {
-    SResourceRoot()
-        : path(std::filesystem::temp_directory_path() / ("vortan-fuzz-packets-" + std::to_string(getpid())))
+    SResourceRoot() : path(std::filesystem::temp_directory_path() / ("vortan-fuzz-packets-" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(path / "resources" / "echo");
         std::ofstream(path / "resources" / "echo" / "meta.xml")
@@ -210,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
         if (message == DISCONNECT)
             feeder.Disconnect(peer);
         else
-            feeder.Receive(peer, message < HANDLED_ID_COUNT ? HANDLED_IDS[message] : message, pPayload, length);
+            feeder.Receive(peer, message < std::size(CLIENT_MESSAGE_IDS) ? CLIENT_MESSAGE_IDS[message] : message,
+                           pPayload, length);
     }
     return 0;
 }

@@ -21,48 +21,6 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-// Every id with a handler in the server's packet processors but quit (16), which
-// ends the connection by design.
-constexpr uint32_t HANDLED_IDS[] = {
-    MSG_CONNECT_REQUEST,
-    MSG_CLIENT_READY,
-    MSG_ELEMENT_SYNC,
-    MSG_CHAT,
-    MSG_COMMAND,
-    MSG_NETWORK_EVENT,
-    MSG_ELEMENT_DESTROY,
-    MSG_KEY_BIND,
-    MSG_SYNCER_REQUEST,
-    MSG_CLIENT_ACTIVE,
-    MSG_PED_VEHICLE_ENTER_EXIT,
-    MSG_PED_WASTED,
-    MSG_LOCAL_VEHICLE,
-    MSG_LOCAL_PED,
-    MSG_VEHICLE_FIRST_FLAG,
-    MSG_VEHICLE_SECOND_FLAG,
-    MSG_PED_FALL,
-    MSG_PED_JUMP,
-    MSG_PED_CROUCH,
-    MSG_PED_UNCROUCH,
-    MSG_PED_ACTION,
-    MSG_PICKUP_COLLECTED,
-    MSG_FOUR_PEER_RELAY,
-    MSG_FOUR_SESSION_INFO,
-    MSG_FOUR_REQUEST_SESSION,
-    MSG_FOUR_HOST_DATA,
-    MSG_FOUR_HOST_DATA_REQUEST,
-    MSG_FOUR_PEER_RELAY_VALUE,
-    MSG_PED_STATE_144,
-    MSG_PED_STATE_145,
-    MSG_PED_STATE_146,
-    MSG_PED_STATE_147,
-    MSG_PED_STATE_148,
-    MSG_FILE_CHECK,
-    MSG_CAMERA_INTERIOR,
-    MSG_SESSION_NUMBER,
-    MSG_FOUR_NETWORK_EVENT,
-};
-
 // Payloads that break each reader a different way.
 std::vector<Bytes> MalformedPayloads(std::mt19937& random)
 {
@@ -95,8 +53,11 @@ TEST(MalformedPacketsTest, ServerAndConnectionSurviveAndChatStillWorks)
 
     std::mt19937 random(20240229);
     const std::vector<Bytes> payloads = MalformedPayloads(random);
-    for (uint32_t messageId : HANDLED_IDS)
+    for (uint32_t messageId : CLIENT_MESSAGE_IDS)
     {
+        // Quit ends the connection by design.
+        if (messageId == MSG_QUIT)
+            continue;
         for (const Bytes& payload : payloads)
             ASSERT_TRUE(pBot->SendMessage(messageId, payload.data(), payload.size()));
         // Reliable packets arrive in order; pumping keeps both sides' queues short.
