@@ -1,6 +1,7 @@
 #include "BaseServer.h"
 
 #include "Commands/ConsoleCommands.h"
+#include "Network/BanFunctions.h"
 
 #include "Engine/Log.h"
 #include "Multiplayer/NetworkEvents/NetworkEventFunctions.h"
@@ -17,6 +18,7 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem) : m_pResourceMgr(std::make_uni
     m_pNetObjectMgr->SetClientTable(&m_Clients);
     m_pResourceMgr->SetClientTable(&m_Clients);
     RegisterNetworkEventFunctions(*m_pNetObjectMgr);
+    RegisterBanFunctions(m_BanList, m_pResourceMgr->GetHost().GetRoot().AddNamespace("server"));
     ReplaceTransport(std::make_unique<CENetServer>(this));
 }
 

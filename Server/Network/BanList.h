@@ -15,6 +15,7 @@ public:
 
     void Ban(std::string_view address, uint64_t expiryMs) { m_Bans[std::string(address)] = expiryMs; }
     bool Unban(std::string_view address) { return m_Bans.erase(std::string(address)) > 0; }
+    void Clear() { m_Bans.clear(); }
     // Whether the address is banned at nowMs; forgets its entry when it has expired.
     bool IsBanned(std::string_view address, uint64_t nowMs);
 

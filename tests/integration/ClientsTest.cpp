@@ -198,6 +198,36 @@ TEST(ClientsTest, EachRefusalLogsItsReasonAndDisconnectsWithItsCode)
     expectRefusal(request("Carl"), DISCONNECT_FULL, "CONNECT: Carl revoked connection [SERVER FULL]");
 }
 
+TEST(ClientsTest, BannedAddressIsRefusedUntilUnbanned)
+{
+    GameServer server;
+    WriteLuaResource(server.Process(), "bans", R"(
+server.banIP("127.0.0.2")
+print("banned: " .. tostring(server.isIPBanned("127.0.0.2")) .. " " .. tostring(server.isIPBanned("127.0.0.1")))
+print("negative:", pcall(server.banIP, "127.0.0.3", -5))
+addCommandHandler("unban", function() print("unbanned: " .. tostring(server.unbanIP("127.0.0.2"))) end)
+)");
+    ASSERT_TRUE(server.Start("<resources><resource src=\"bans\"/></resources>"));
+    ASSERT_TRUE(server.Process().WaitForOutput("banned: true false\n"));
+    EXPECT_TRUE(server.Process().WaitForOutput("A ban cannot last a negative time"));
+
+    SConnectRequest request;
+    request.m_Nickname = "Bob";
+    CBotClient banned;
+    ASSERT_TRUE(banned.Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, "127.0.0.2"));
+    ASSERT_TRUE(banned.SendConnectRequest(request));
+    EXPECT_EQ(banned.WaitForDisconnect(), DISCONNECT_BANNED);
+    EXPECT_TRUE(server.Process().WaitForOutput("CONNECT: 127.0.0.2 revoked connection [BANNED]\n"));
+    EXPECT_TRUE(server.Admit("Ann")) << "other addresses are not banned";
+
+    server.Process().WriteInput("unban\n");
+    ASSERT_TRUE(server.Process().WaitForOutput("unbanned: true\n"));
+    CBotClient forgiven;
+    ASSERT_TRUE(forgiven.Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, "127.0.0.2"));
+    ASSERT_TRUE(forgiven.SendConnectRequest(request));
+    EXPECT_TRUE(forgiven.WaitFor(MSG_CONNECT_ACCEPTED));
+}
+
 TEST(ClientsTest, PasswordIsCheckedAgainstTheServerPassword)
 {
     GameServer server;
