@@ -129,17 +129,14 @@ protected:
     uint64_t m_ulPlayerCount = 0;
     CFrameTiming m_FrameTiming;
     CConsoleQueue m_ConsoleQueue;
-    // When the next stream check and interval sync are due (GetTimeMs clock).
-    uint64_t m_ulNextStreamCheck = 0;
-    uint64_t m_ulNextIntervalSync = 0;
     Tessel3D::CClientTable m_Clients;
     std::unique_ptr<Tessel3D::CNetObjectMgr> m_pNetObjectMgr;
     // Declared before the transport: its thread answers queries until it is gone.
     Tessel3D::CQueryResponder m_QueryResponder;
     std::unique_ptr<Tessel3D::CNetServer> m_pNetServer;
     SServerEvents m_Events;
-    // Declared last, so resources and script environments go first when the
-    // server is destroyed (the transport still takes their last messages).
+    // Reset first by the game server's destructor, so resources and script
+    // environments go before the rest (the transport still takes their last messages).
     std::unique_ptr<CServerResourceMgr> m_pResourceMgr;
 
 private:

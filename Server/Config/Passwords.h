@@ -4,9 +4,13 @@
 // + 31 hash characters) over the password's UTF-8 bytes, with a fresh salt from
 // the system's random source. An absent record means "no password".
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// The longest password bcrypt accepts (libxcrypt's limit); no longer one can match.
+constexpr size_t MAX_PASSWORD_BYTES = 512;
 
 // The record of a password, or nullopt when no salt or hash could be made.
 std::optional<std::string> HashPassword(std::string_view password);

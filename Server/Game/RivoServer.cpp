@@ -7,7 +7,11 @@ CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem)
 
 CRivoServer::~CRivoServer()
 {
+    // Resources first, while the transport still takes their last messages; then the
+    // transport, whose thread would otherwise answer queries through this object
+    // while it is being torn down.
     m_pResourceMgr.reset();
+    ReplaceTransport(nullptr);
 }
 
 bool CRivoServer::LoadConfiguration(const Tessel3D::CElementChunk& root)

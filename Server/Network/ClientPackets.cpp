@@ -82,6 +82,9 @@ void CBaseServer::ProcessPacket(NetPeer peer, uint32_t messageId, Stream* pPaylo
 
 void CBaseServer::HandleClientReady(CNetMachine* pClient)
 {
+    // A client is ready once: a repeated ready would resend every client script.
+    if (pClient->IsJoined())
+        return;
     TRef<CNetMachine> pKeep(pClient);
     pClient->SetJoined(true);
     pClient->SetActive(true);
@@ -156,9 +159,8 @@ void CBaseServer::HandleQuit(CNetMachine* pClient, Stream* pPayload)
 
 void CBaseServer::HandleDisconnect(NetPeer peer, uint32_t reason)
 {
-    // That peer was refused for its nickname and never admitted.
-    if (reason == DISCONNECT_NICKNAMEINUSE)
-        return;
+    // The reason is whatever the peer sent when it left, so it decides nothing: only
+    // the client table tells an admitted peer from one that never was.
     TRef<CNetMachine> pClient(m_Clients.FindByPeer(peer));
     if (!pClient)
         return;

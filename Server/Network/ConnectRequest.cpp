@@ -82,14 +82,17 @@ void CBaseServer::HandleConnectRequest(NetPeer peer, Stream* pPayload)
                       address);
 
     std::string password;
-    if (!ReadString(pPayload, password))
+    if (!ReadString(pPayload, password) || (m_Settings.passwordRecord && password.size() > MAX_PASSWORD_BYTES))
         return Refuse(peer, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]", address);
     // Without a password record any password is accepted.
     if (!m_Settings.passwordRecord)
         return ContinueConnectRequest(attempt, pPayload);
 
+    // Kept while the password is checked: the nickname length, at most its longest
+    // nickname and the game id; anything after them is never read.
     uint64_t position = pPayload->Tell();
-    attempt.m_Rest.resize(pPayload->GetSize() - position);
+    attempt.m_Rest.resize(
+        std::min<uint64_t>(pPayload->GetSize() - position, sizeof(uint16_t) + (NICKNAME_LIMIT - 1) + sizeof(uint8_t)));
     pPayload->Read(attempt.m_Rest.data(), attempt.m_Rest.size());
     uint64_t ticket = ++m_NextPasswordTicket;
     m_PasswordChecks.emplace(ticket, std::move(attempt));

@@ -120,6 +120,19 @@ TEST_F(NetMachineTest, ClientDataIsMirroredToEveryClient)
     EXPECT_EQ(pClient->GetData().GetCount(), 0u);
 }
 
+TEST_F(NetMachineTest, ClientThatLeftChangesWithoutTellingAnyone)
+{
+    TRef<CNetMachine> pClient(AddPlayer(1, "Bob"));
+    pClient->SetIndex(-1);
+    m_Clients.Clear(1);
+    ASSERT_TRUE(pClient->SetData("score", MakeArgument(7).Get(), true));
+    EXPECT_TRUE(pClient->RemoveData("score"));
+    pClient->RemoveAllData();
+    pClient->SetAdministrator(true);
+    EXPECT_TRUE(m_Transport.m_Sends.empty());
+    EXPECT_TRUE(pClient->IsAdministrator());
+}
+
 TEST_F(NetMachineTest, ValuesWithoutWireFormAreRefusedBeforeSending)
 {
     CNetMachine* pClient = AddPlayer(0, "Bob");

@@ -31,6 +31,11 @@ bool CNetMachine::Send(CUnlimitedStream* pPacket, int priority, int flags, uint8
     return pTransport->Send(m_pPeer, pPacket, priority, flags, channel);
 }
 
+bool CNetMachine::TellsOtherClients() const
+{
+    return m_pManager->IsServer() && m_Index >= 0;
+}
+
 uint8_t CNetMachine::GetFlagBits() const
 {
     return (m_bAdministrator ? FLAG_ADMINISTRATOR : 0) | (m_bConsole ? FLAG_CONSOLE : 0);
@@ -55,7 +60,7 @@ void CNetMachine::SetAdministrator(bool bAdministrator)
     if (m_bAdministrator == bAdministrator)
         return;
     m_bAdministrator = bAdministrator;
-    if (!m_pManager->IsServer())
+    if (!TellsOtherClients())
         return;
     Packet packet(MSG_CLIENT_FLAGS);
     WriteValue(&packet, uint16_t(1));
@@ -75,7 +80,7 @@ void CNetMachine::SendOwnPlayer()
 
 void CNetMachine::BroadcastData(std::string_view key, const CArgument* pValue)
 {
-    if (!m_pManager->IsServer())
+    if (!TellsOtherClients())
         return;
     Packet packet(MSG_CLIENT_DATA);
     WriteValue(&packet, uint16_t(1));
@@ -119,7 +124,7 @@ bool CNetMachine::RemoveData(std::string_view key)
 void CNetMachine::RemoveAllData()
 {
     m_Data.Clear();
-    if (!m_pManager->IsServer())
+    if (!TellsOtherClients())
         return;
     Packet packet(MSG_CLIENT_DATA_CLEARED);
     WriteValue(&packet, uint16_t(1));

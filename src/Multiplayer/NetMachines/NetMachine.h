@@ -84,6 +84,9 @@ public:
     void SetConsole(bool bConsole) { m_bConsole = bConsole; }
 
 private:
+    // Changes are broadcast by the server while the client holds a slot: one that
+    // left has no index the others could look up.
+    bool TellsOtherClients() const;
     // The u8 flags of descriptions and message 34: bit 0 administrator, bit 1 console.
     uint8_t GetFlagBits() const;
     // Message 24 with one key and its value (nil when pValue is null), to every client.
