@@ -213,3 +213,15 @@ TEST(ArgumentMap, SetReplaceRemoveAndClone)
     copied.Clear();
     EXPECT_EQ(copied.GetCount(), 0u);
 }
+
+TEST(ArgumentMap, KeysWithInvalidUtf8AreOneKeyUnderTheirCleanedForm)
+{
+    CArgumentMap map;
+    map.Set("a\xff", MakeRef<CArgumentInteger>(1));
+    map.Set("a\xfe", MakeRef<CArgumentBoolean>(true));
+    ASSERT_EQ(map.GetCount(), 1u);
+    ASSERT_NE(map.Get("a\xff"), nullptr);
+    EXPECT_TRUE(map.Get("a\xff")->ToBoolean()); // the later value won
+    EXPECT_TRUE(map.Remove("a\xfe"));
+    EXPECT_EQ(map.GetCount(), 0u);
+}

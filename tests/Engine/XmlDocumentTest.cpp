@@ -50,6 +50,15 @@ TEST(XmlDocument, TextIsTheLeadingTextNodeOnly)
     EXPECT_EQ(pCommentFirst->GetText(), "");
 }
 
+TEST(XmlDocument, TextIsTrimmedAndInnerWhiteSpaceCollapsed)
+{
+    auto pDocument = Load("<c><rcon>\n  true\n</rcon><name>  My \t server  </name><blank>   </blank></c>");
+    ASSERT_NE(pDocument, nullptr);
+    EXPECT_TRUE(pDocument->GetChildBoolean("rcon", false));
+    EXPECT_EQ(pDocument->GetChildText("name"), "My server");
+    EXPECT_EQ(pDocument->GetChildText("blank", "default"), "default");
+}
+
 TEST(XmlDocument, ChildTextReaders)
 {
     auto pDocument = Load("<c><yes>yes</yes><true>true</true><one>1</one><false>false</false><zero>0</zero>"

@@ -48,7 +48,9 @@ std::unique_ptr<CElementChunk> LoadXmlDocument(Stream* pStream)
     if (!text)
         return nullptr;
 
-    tinyxml2::XMLDocument document;
+    // Text is trimmed and inner runs of white space become one space, so
+    // "<rcon>\n  true\n</rcon>" reads as "true" as an operator means it.
+    tinyxml2::XMLDocument document(true, tinyxml2::COLLAPSE_WHITESPACE);
     if (document.Parse(text->data(), text->size()) != tinyxml2::XML_SUCCESS)
         return nullptr;
     const tinyxml2::XMLElement* pRoot = document.FirstChildElement();

@@ -17,11 +17,6 @@ CScriptingHost::CScriptingHost()
 CScriptingHost::~CScriptingHost()
 {
     m_bDying = true;
-    m_pFunctionClass = nullptr;
-    m_pTextReaderClass = nullptr;
-    m_pXmlElementClass = nullptr;
-    m_pReflection = nullptr;
-    m_pModule = nullptr;
     // The engines go first: closing an interpreter runs the finalisers scripts left
     // behind, and those may still call native functions of the model. Engine data
     // kept in the classes outlives its engine safely.

@@ -6,6 +6,34 @@
 namespace Tessel3D
 {
 
+namespace
+{
+
+// Keys are kept as valid UTF-8, as they are written; a key with invalid bytes is
+// looked up, stored and removed under its cleaned form, so two such keys that clean
+// to the same text are one key.
+class CMapKey
+{
+public:
+    explicit CMapKey(std::string_view key) : m_Key(key)
+    {
+        if (!IsValidUtf8(key))
+        {
+            m_Cleaned = SanitizeUtf8(key);
+            m_Key = m_Cleaned;
+        }
+    }
+    CMapKey(const CMapKey&) = delete;
+    CMapKey& operator=(const CMapKey&) = delete;
+    std::string_view Get() const { return m_Key; }
+
+private:
+    std::string_view m_Key;
+    std::string m_Cleaned;
+};
+
+} // namespace
+
 // A count that cannot be read reads as an empty map. On failure the map is left empty.
 bool CArgumentMap::Read(Stream* pStream)
 {
@@ -82,16 +110,16 @@ void CArgumentMap::Set(std::string_view key, TRef<CArgument> value)
         Remove(key);
         return;
     }
-    // Keys are stored as valid UTF-8, as they are written.
-    if (auto found = m_Entries.find(key); found != m_Entries.end())
+    CMapKey mapKey(key);
+    if (auto found = m_Entries.find(mapKey.Get()); found != m_Entries.end())
         found->second = std::move(value);
     else
-        m_Entries.emplace(SanitizeUtf8(key), std::move(value));
+        m_Entries.emplace(mapKey.Get(), std::move(value));
 }
 
 bool CArgumentMap::Remove(std::string_view key)
 {
-    auto found = m_Entries.find(key);
+    auto found = m_Entries.find(CMapKey(key).Get());
     if (found == m_Entries.end())
         return false;
     m_Entries.erase(found);
@@ -100,7 +128,7 @@ bool CArgumentMap::Remove(std::string_view key)
 
 CArgument* CArgumentMap::Get(std::string_view key) const
 {
-    auto found = m_Entries.find(key);
+    auto found = m_Entries.find(CMapKey(key).Get());
     return found == m_Entries.end() ? nullptr : found->second.Get();
 }
 

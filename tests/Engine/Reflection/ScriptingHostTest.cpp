@@ -153,7 +153,6 @@ TEST(ScriptingVM, EnvironmentStackHoldsAReferenceWhileScriptCodeRuns)
     EXPECT_EQ(vm.GetCurrentEnvironment(), nullptr);
 
     auto* pLeftOnStack = new CCountedEnvironment(&vm);
-    pLeftOnStack->SetOwner(nullptr);
     {
         CFakeVM shortLived(&host, "Squirrel", nullptr);
         shortLived.PushEnvironment(pLeftOnStack);
