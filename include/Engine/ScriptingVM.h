@@ -40,13 +40,21 @@ public:
     virtual uint32_t Release() = 0;
 
     CScriptingVM* GetVM() const { return m_pVM; }
-    CResource* GetOwner() const { return m_pOwner; }
+    // Null once the owner is gone: functions of the environment may outlive it (a
+    // handler made from an export of a resource that was dropped).
+    CResource* GetOwner() const { return m_pOwnerAlive ? m_pOwner : nullptr; }
     // Set by the creator right after CreateEnvironment.
-    void SetOwner(CResource* pOwner) { m_pOwner = pOwner; }
+    template <class TResource> void SetOwner(TResource* pOwner)
+    {
+        m_pOwner = pOwner;
+        m_pOwnerAlive = pOwner;
+    }
 
 private:
     CScriptingVM* m_pVM;
     CResource* m_pOwner = nullptr;
+    // Watches the owner (a CBaseObject) without this header knowing its class.
+    TWeakRef<CBaseObject> m_pOwnerAlive;
 };
 
 // An environment that is also a scriptable, reference-counted object.

@@ -1,6 +1,8 @@
 // Conversions between Lua values and dynamic values, in both directions. Tables
-// nested deeper than MAX_TABLE_DEPTH, and tables that contain themselves, cannot
-// be converted: a script cannot crash the server by handing over a cycle.
+// nested deeper than MAX_TABLE_DEPTH, tables that contain themselves and tables
+// that would make more than MAX_CONVERTED_VALUES values (one table reached many
+// times, or a sparse array with a huge length) cannot be converted: a script cannot
+// crash or stall the server by handing one over.
 
 #include "Engine/ObjectOperations.h"
 #include "LuaScripting/LuaArgumentRef.h"
@@ -18,6 +20,7 @@ namespace
 {
 
 constexpr int MAX_TABLE_DEPTH = 64;
+constexpr size_t MAX_CONVERTED_VALUES = size_t(1) << 20;
 // Integers in this range become 32-bit values, all others 64-bit ones.
 constexpr lua_Integer MIN_INTEGER = INT32_MIN;
 constexpr lua_Integer MAX_INTEGER = INT32_MAX - 1;
@@ -37,6 +40,17 @@ struct CLuaScripting::SConversion
     const void* m_pTable;
     const SConversion* m_pParent;
     int m_Depth;
+    // Values the whole conversion may still make, shared by every level.
+    size_t* m_pRemaining;
+
+    // Counts one value; false once the conversion has made as many as it may.
+    bool Spend() const
+    {
+        if (*m_pRemaining == 0)
+            return false;
+        --*m_pRemaining;
+        return true;
+    }
 
     bool Contains(const void* pTable) const
     {
@@ -91,13 +105,16 @@ TRef<CArgument> CLuaScripting::TableToArgument(lua_State* L, int index, const SC
     int depth = pParent ? pParent->m_Depth + 1 : 1;
     if (depth > MAX_TABLE_DEPTH || (pParent && pParent->Contains(pTable)) || !lua_checkstack(L, 3))
         return nullptr;
-    SConversion level{pTable, pParent, depth};
+    size_t remaining = MAX_CONVERTED_VALUES;
+    SConversion level{pTable, pParent, depth, pParent ? pParent->m_pRemaining : &remaining};
 
     if (lua_Unsigned count = lua_rawlen(L, index))
     {
         auto pArray = MakeRef<CArgumentArray>();
         for (lua_Unsigned i = 1; i <= count; ++i)
         {
+            if (!level.Spend())
+                return nullptr;
             lua_rawgeti(L, index, static_cast<lua_Integer>(i));
             TRef<CArgument> pElement = ToArgument(L, -1, &level);
             lua_pop(L, 1);
@@ -110,6 +127,11 @@ TRef<CArgument> CLuaScripting::TableToArgument(lua_State* L, int index, const SC
     lua_pushnil(L);
     while (lua_next(L, index))
     {
+        if (!level.Spend())
+        {
+            lua_pop(L, 2);
+            return nullptr;
+        }
         int keyType = lua_type(L, -2);
         if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)
         {

@@ -30,6 +30,9 @@ TEST_F(LuaValuesTest, LuaValuesArriveAsDynamicValues)
         {"{1, {2, {y = 'deep'}}}", "array[integer 1, array[integer 2, map{y=string deep}]]"},
         {"(function() local t = {x = 1} t.self = t return t end)()", "map{x=integer 1}"},
         {"{1, (function() local t = {} t[1] = t return t end)()}", "array[integer 1, array[undefined]]"},
+        // One table reached 2^40 times: too many values to convert, in no time.
+        {"{1, (function() local t = {1} for i = 1, 40 do t = {t, t} end return t end)()}",
+         "array[integer 1, undefined]"},
         {"function() end", "function"},
         {"coroutine.create(function() end)", "luaref"},
         {"io.stdout", "luaref"},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 
@@ -145,4 +147,22 @@ TEST(LuaResourceTest, ExampleResourcesRunTheirEventsCommandsAndExport)
         << server.GetOutput();
     EXPECT_TRUE(Type(server, "uptime", "hello: up for 0 min "));
     EXPECT_TRUE(Type(server, "stats", "stats: 2 of 2 resources running\n"));
+}
+
+TEST(LuaResourceTest, FunctionOfARemovedResourceRunsWithoutIt)
+{
+    ServerProcess server;
+    WriteLuaResource(server, "lender", R"(
+exportFunction("shout", function() print("shout from " .. tostring(thisResource and thisResource.name)) end)
+)");
+    WriteLuaResource(server, "borrower", R"(
+addCommandHandler("borrowed", findResourceByName("lender"):getExport("shout"))
+)");
+    StartServer(server, ResourcesToStart({"lender", "borrower"}));
+    EXPECT_TRUE(Type(server, "borrowed", "shout from lender\n")) << server.GetOutput();
+
+    std::filesystem::remove_all(server.GetDirectory() / "resources" / "lender");
+    EXPECT_TRUE(Type(server, "refresh", "Removing resource lender\n")) << server.GetOutput();
+    EXPECT_TRUE(Type(server, "borrowed", "shout from nil\n")) << server.GetOutput();
+    EXPECT_TRUE(server.IsRunning());
 }
