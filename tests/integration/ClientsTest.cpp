@@ -228,6 +228,18 @@ addCommandHandler("unban", function() print("unbanned: " .. tostring(server.unba
     EXPECT_TRUE(forgiven.WaitFor(MSG_CONNECT_ACCEPTED));
 }
 
+TEST(ClientsTest, LeavingWithAnyReasonFreesTheSlotAndTheNickname)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<maxplayers>1</maxplayers>"));
+    std::unique_ptr<CBotClient> pBob = server.Admit("Bob");
+    ASSERT_TRUE(pBob);
+    // The disconnect data is the client's to choose, a refusal reason included.
+    pBob->Disconnect(DISCONNECT_NICKNAMEINUSE);
+    pBob.reset();
+    EXPECT_TRUE(server.Admit("Bob")) << server.Process().GetOutput();
+}
+
 TEST(ClientsTest, PasswordIsCheckedAgainstTheServerPassword)
 {
     GameServer server;
