@@ -113,6 +113,7 @@ TEST_P(TransportTest, WhatIsMeantForAPeerThatLeftNeverReachesItsSuccessor)
     for (uint64_t deadline = GetTimeMs() + TIMEOUT_MS; !second.IsConnected() && GetTimeMs() < deadline;)
         second.Pump(2);
     ASSERT_TRUE(second.IsConnected());
+    second.Pump(20); // its acknowledgement completes the connection on the server
 
     // Still meant for the first, as far as the main thread knows.
     Packet stale(MSG_CHAT);

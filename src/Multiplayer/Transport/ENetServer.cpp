@@ -212,10 +212,15 @@ void CENetServer::SendNow(const SOutgoing& record)
 
 void CENetServer::QueueIncoming(const ENetEvent& event)
 {
+    // A connection starts a new session; a leaving ends the old one at once, before
+    // ENet can hand the peer to anybody else.
     uint32_t& session = m_Sessions[IndexOf(event.peer)];
-    if (event.type == ENET_EVENT_TYPE_CONNECT && ++session == 0)
-        session = 1;
+    auto nextSession = [&session] { session = session == UINT32_MAX ? 1 : session + 1; };
+    if (event.type == ENET_EVENT_TYPE_CONNECT)
+        nextSession();
     SIncoming record = {INCOMING_CONNECT, {event.peer, session}, 0, nullptr};
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+        nextSession();
     switch (event.type)
     {
     case ENET_EVENT_TYPE_CONNECT:
