@@ -100,6 +100,32 @@ TEST_F(ResourceLifecycleTest, StopDropsEverythingTheResourceRegistered)
     EXPECT_TRUE(Manager().GetEvents().FindEventType("OnLap"));
 }
 
+TEST_F(ResourceLifecycleTest, AResourceStoppedWhileStartingTakesNothingAndDoesNotStart)
+{
+    WriteScriptResource("race", "run quit");
+    CResource* pRace = LoadAll("race");
+    SCallResult late;
+    OnScript("quit",
+             [&](CTestEnvironment& script)
+             {
+                 auto nothing = script.Function([](CTestEnvironment&, const CArgumentArray&) {});
+                 script.Call("addEventHandler", "OnResourceStart", nothing);
+                 pRace->Stop(false, false);
+                 late = script.Call("setInterval", nothing, 0);
+             });
+    ClearLog();
+    EXPECT_FALSE(pRace->Start());
+    EXPECT_FALSE(late.m_bOk);
+    EXPECT_EQ(late.m_Error, "Resource race is not running");
+    EXPECT_EQ(Manager().GetTimers().GetCount(), 0u);
+    EXPECT_FALSE(pRace->IsRunning());
+    EXPECT_EQ(LevelOf("START: Resource race was stopped while starting!"), LOG_WARN);
+    EXPECT_EQ(
+        LifecycleLines(),
+        (std::vector<std::string>{"START: Starting resource race...", "STOP: Stopping resource race...",
+                                  "STOP: Resource race stopped.", "START: Resource race was stopped while starting!"}));
+}
+
 TEST_F(ResourceLifecycleTest, DependenciesStartFirstAndACycleStillStarts)
 {
     WriteScriptResource("a", "", "<dependency src=\"B\"/>");

@@ -3,6 +3,7 @@
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetworkEvents/NetworkHandlers.h"
+#include "Scripting/Resources/CallingResource.h"
 
 namespace Tessel3D
 {
@@ -20,7 +21,7 @@ bool AddNetworkHandler(CNativeState& state, int, void* pUserData)
 {
     std::string_view name;
     CFunction* pFunction;
-    if (!state.GetString(0, name) || !state.GetFunction(1, pFunction))
+    if (!state.GetString(0, name) || !state.GetFunction(1, pFunction) || !CallerMayRegister(state))
         return false;
     RegistryOf(pUserData).Add(name, std::make_unique<CScriptNetworkHandler>(state.m_pEnvironment, pFunction));
     state.m_RVal.AppendBoolean(true);

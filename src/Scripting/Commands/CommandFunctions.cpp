@@ -2,6 +2,7 @@
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"
 #include "Scripting/Commands/CommandRegistry.h"
+#include "Scripting/Resources/CallingResource.h"
 #include "Scripting/Resources/Resource.h"
 
 namespace Tessel3D
@@ -22,7 +23,7 @@ bool AddCommandHandler(CNativeState& state, int argumentCount, void* pUserData)
     CFunction* pFunction;
     bool bReplace = false;
     if (!state.GetString(0, name) || !state.GetFunction(1, pFunction) ||
-        (argumentCount > 2 && !state.GetBoolean(2, bReplace)))
+        (argumentCount > 2 && !state.GetBoolean(2, bReplace)) || !CallerMayRegister(state))
         return false;
     state.m_RVal.AppendBoolean(RegistryOf(pUserData).AddScriptHandler(name, state.m_pResource, pFunction, bReplace));
     return true;

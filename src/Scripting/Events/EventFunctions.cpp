@@ -2,6 +2,7 @@
 #include "Engine/Log.h"
 #include "Engine/NativeState.h"
 #include "Scripting/Events/EventRegistry.h"
+#include "Scripting/Resources/CallingResource.h"
 
 #include <string>
 
@@ -46,7 +47,7 @@ bool AddEventHandler(CNativeState& state, int, void* pUserData)
 {
     std::string_view name;
     CFunction* pFunction;
-    if (!state.GetString(0, name) || !state.GetFunction(1, pFunction))
+    if (!state.GetString(0, name) || !state.GetFunction(1, pFunction) || !CallerMayRegister(state))
         return false;
     CEventType* pType = RegistryOf(pUserData).FindEventType(name);
     if (!pType)
@@ -74,7 +75,7 @@ bool BindEventHandler(CNativeState& state, int, void* pUserData)
     CBaseObject* pSource;
     CFunction* pFunction;
     if (!GetExistingType(state, RegistryOf(pUserData), pType) || !state.GetInstance(1, pSource) ||
-        !state.GetFunction(2, pFunction))
+        !state.GetFunction(2, pFunction) || !CallerMayRegister(state))
         return false;
     if (!pType->AddHandler(pSource, state.m_pResource, pFunction))
         return state.SetError("Event '%s' is not bindable", pType->GetName().c_str());

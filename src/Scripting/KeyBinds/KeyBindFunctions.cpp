@@ -1,6 +1,7 @@
 #include "Scripting/KeyBinds/KeyBindFunctions.h"
 #include "Engine/NativeState.h"
 #include "Scripting/KeyBinds/KeyBinds.h"
+#include "Scripting/Resources/CallingResource.h"
 
 namespace Tessel3D
 {
@@ -20,7 +21,7 @@ bool BindKey(CNativeState& state, int argumentCount, void* pUserData)
     CFunction* pFunction;
     bool bRepeat = false;
     if (!state.GetInteger(0, keyCode) || !state.GetInteger(1, keyState) || !state.GetFunction(2, pFunction) ||
-        (argumentCount > 3 && !state.GetBoolean(3, bRepeat)))
+        (argumentCount > 3 && !state.GetBoolean(3, bRepeat)) || !CallerMayRegister(state))
         return false;
     CKeyBinds& keyBinds = KeyBindsOf(pUserData);
     keyBinds.AddBind(

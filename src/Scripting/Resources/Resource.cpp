@@ -39,7 +39,7 @@ CResource::~CResource()
         LogCritical("Resource %s deleted while scripting is dying!", m_Name.c_str());
         return;
     }
-    m_pManager->GetEvents().RemoveBoundHandlers(this);
+    m_pManager->GetEvents().RemoveOrphanedHandlers();
     m_pManager->OnResourceStopping(this);
     DropRegistrations();
     DestroyEnvironments();
@@ -82,14 +82,21 @@ bool CResource::Start()
     }
 
     m_bRunning = true;
+    m_bStopped = false;
     bool bStarted = RunServerScripts();
-    if (bStarted)
+    if (bStarted && m_bRunning)
     {
         auto pArguments = MakeRef<CArgumentArray>();
         pArguments->AppendObject(this);
         bStarted = !m_pManager->GetResourceStartEvent()->TriggerCancellable(*pArguments);
     }
-    if (bStarted)
+    if (!m_bRunning)
+    {
+        // A script or handler stopped it while it started: the stop undid everything.
+        LogWarning("START: Resource %s was stopped while starting!", m_Name.c_str());
+        bStarted = false;
+    }
+    else if (bStarted)
         LogInfo("START: Resource %s started.", m_Name.c_str());
     else
     {
@@ -104,11 +111,17 @@ bool CResource::Start()
 bool CResource::StartDependencies()
 {
     // A copy: a dependency's start may read this meta.xml again.
-    const std::vector<TWeakRef<CResource>> dependencies = m_Dependencies;
-    for (const TWeakRef<CResource>& pDependency : dependencies)
+    const std::vector<SDependency> dependencies = m_Dependencies;
+    for (const SDependency& dependency : dependencies)
     {
+        CResource* pDependency = dependency.m_pResource.Get();
+        if (!pDependency)
+        {
+            LogWarning("Unable to find dependency %s for resource %s!", dependency.m_Name.c_str(), m_Name.c_str());
+            return false;
+        }
         // A starting dependency counts as satisfied, which ends dependency cycles.
-        if (!pDependency || pDependency->IsStarting() || pDependency->IsRunning())
+        if (pDependency->IsStarting() || pDependency->IsRunning())
             continue;
         if (!pDependency->Start())
             return false;
@@ -228,6 +241,8 @@ bool CResource::Stop(bool bRestart, bool bForce)
         return false;
     }
 
+    // From here on nothing it registers could be dropped again.
+    m_bStopped = true;
     m_pManager->OnResourceStopping(this);
     DropRegistrations();
     m_pExports->Clear();

@@ -93,6 +93,9 @@ public:
     const std::string& GetArchivePath() const { return m_ArchivePath; }
     bool IsRunning() const { return m_bRunning; }
     bool IsStarting() const { return m_bStarting; }
+    // Stopped since its last start: its code may still run (functions others hold,
+    // the rest of a script that stopped it) but may register nothing.
+    bool HasStopped() const { return m_bStopped; }
     bool IsPrivileged() const { return m_bPrivileged; }
     void SetPrivileged(bool bPrivileged) { m_bPrivileged = bPrivileged; }
     bool IsReloadOnStart() const { return m_bReloadOnStart; }
@@ -102,7 +105,6 @@ public:
     const std::vector<SScriptEntry>& GetClientScripts() const { return m_ClientScripts; }
     const std::vector<SClientFile>& GetClientFiles() const { return m_ClientFiles; }
     CArgumentMap& GetExports() const { return *m_pExports; }
-    CResourceMgr* GetManager() const { return m_pManager; }
 
 private:
     // Engines a resource can run scripts in, in the order their environments are destroyed.
@@ -139,13 +141,20 @@ private:
     std::string m_Author;
     std::string m_Version;
     std::string m_Description;
-    // Weak, so that dependency cycles do not keep resources alive.
-    std::vector<TWeakRef<CResource>> m_Dependencies;
+    // By name as written, and the resource found for it: weak, so that dependency
+    // cycles do not keep resources alive (and gone if a rescan dropped it).
+    struct SDependency
+    {
+        std::string m_Name;
+        TWeakRef<CResource> m_pResource;
+    };
+    std::vector<SDependency> m_Dependencies;
     std::vector<SScriptEntry> m_ServerScripts;
     std::vector<SScriptEntry> m_ClientScripts;
     std::vector<SClientFile> m_ClientFiles;
     bool m_bStarting = false;
     bool m_bRunning = false;
+    bool m_bStopped = false;
     bool m_bStopping = false;
     bool m_bPrivileged = false;
     bool m_bReloadOnStart = false;

@@ -2,6 +2,7 @@
 #include "Engine/NativeState.h"
 #include "Engine/TextStream.h"
 #include "Platform/SystemInfo.h"
+#include "Scripting/Resources/CallingResource.h"
 #include "Scripting/Resources/ResourceMgr.h"
 
 #include <functional>
@@ -66,6 +67,8 @@ bool ExportFunction(CNativeState& state, int, void*)
         return false;
     if (!state.m_pResource)
         return state.SetError("No resource is calling");
+    if (!CallerMayRegister(state))
+        return false;
     state.m_pResource->GetExports().Set(name, TRef<CArgument>(state.GetArgument(1)));
     return true;
 }

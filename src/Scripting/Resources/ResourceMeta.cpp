@@ -97,7 +97,7 @@ bool CResource::LoadDependencies(const CElementChunk& root)
                                            pSource ? pSource->c_str() : "", m_Name.c_str());
                                 return false;
                             }
-                            m_Dependencies.emplace_back(pDependency);
+                            m_Dependencies.push_back({*pSource, pDependency});
                             return true;
                         });
 }

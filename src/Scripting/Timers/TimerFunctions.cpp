@@ -1,5 +1,6 @@
 #include "Scripting/Timers/TimerFunctions.h"
 #include "Engine/NativeState.h"
+#include "Scripting/Resources/CallingResource.h"
 #include "Scripting/Timers/TimerRegistry.h"
 
 namespace Tessel3D::TimerHandlers
@@ -19,7 +20,7 @@ CTimerRegistry& RegistryOf(void* pUserData)
 bool CreateTimer(CNativeState& state, void* pUserData, double interval, int32_t runs, size_t firstArgument)
 {
     CFunction* pFunction;
-    if (!state.GetFunction(0, pFunction))
+    if (!state.GetFunction(0, pFunction) || !CallerMayRegister(state))
         return false;
     auto pArguments = MakeRef<CArgumentArray>();
     for (size_t i = firstArgument; i < state.GetArgumentCount(); ++i)
