@@ -163,6 +163,7 @@ TEST_F(EventTest, BoundHandlersRunOnlyForTheirSource)
     TRef<CResource> pShortLived = MakeResource("short");
     ASSERT_TRUE(script.Call("bindEventHandler", "OnThing", pShortLived, Recorder(script, "gone")).Boolean());
     pShortLived.Reset();
+    EXPECT_EQ(pType->GetHandlerCount(), 1u) << "the orphan left the list as its object was deleted";
     EXPECT_EQ(trigger(nullptr), (std::vector<std::string>{"unbound"}));
     EXPECT_EQ(trigger(pSecond.Get()), (std::vector<std::string>{"unbound"}));
 }

@@ -35,6 +35,8 @@ public:
     // never again once that object is gone.
     bool RunsFor(const CBaseObject* pSource) const { return !m_bBound || (pSource && m_pSource.Get() == pSource); }
     bool IsBoundTo(const CBaseObject* pSource) const { return m_bBound && m_pSource.Get() == pSource; }
+    // Bound to an object that is gone: it can never run again.
+    bool IsOrphaned() const { return m_bBound && !m_pSource; }
     CResource* GetResource() const { return m_pResource; }
 
     // Set when the handler leaves its type's list; a trigger walking an older copy

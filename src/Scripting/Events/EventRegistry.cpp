@@ -27,12 +27,10 @@ void CEventRegistry::RemoveResourceHandlers(CResource* pResource)
         pType->RemoveHandlers(pResource);
 }
 
-void CEventRegistry::RemoveBoundHandlers(CBaseObject* pSource)
+void CEventRegistry::RemoveOrphanedHandlers()
 {
-    if (!pSource)
-        return;
     for (const std::unique_ptr<CEventType>& pType : m_Types.GetEntries())
-        pType->RemoveHandlers(pSource, nullptr);
+        pType->RemoveOrphanedHandlers();
 }
 
 } // namespace Tessel3D::EventHandlers

@@ -36,8 +36,10 @@ public:
 
     // Every type's handlers owned by the resource.
     void RemoveResourceHandlers(CResource* pResource);
-    // Every type's handlers bound to the object.
-    void RemoveBoundHandlers(CBaseObject* pSource);
+    // Every type's handlers bound to an object that is gone. Called as such an
+    // object is deleted: its weak references, and so the handlers' link to it, are
+    // already cleared by then.
+    void RemoveOrphanedHandlers();
     // Destroys every event type with its handlers.
     void Clear() { m_Types.Clear(); }
 

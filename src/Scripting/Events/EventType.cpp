@@ -56,6 +56,11 @@ size_t CEventType::RemoveHandlers(CBaseObject* pSource, CResource* pResource)
         { return handler.IsBoundTo(pSource) && (!pResource || handler.GetResource() == pResource); });
 }
 
+size_t CEventType::RemoveOrphanedHandlers()
+{
+    return RemoveHandlersIf([](const CEventHandler& handler) { return handler.IsOrphaned(); });
+}
+
 CBaseObject* CEventType::FindSource(const CArgumentArray& arguments) const
 {
     if (m_SourceIndex == NO_SOURCE)

@@ -36,6 +36,8 @@ public:
     size_t RemoveHandlers(CResource* pResource);
     // The handlers bound to the source, and owned by pResource unless it is null.
     size_t RemoveHandlers(CBaseObject* pSource, CResource* pResource);
+    // The bound handlers whose object is gone.
+    size_t RemoveOrphanedHandlers();
 
     // Runs every handler present when the trigger begins that is unbound or bound
     // to the source argument, in list order; handlers removed meanwhile are skipped
