@@ -194,13 +194,7 @@ void CBaseServer::Admit(const SConnectAttempt& attempt, int32_t slot, const std:
 
     Packet joined(MSG_CLIENT_JOINED);
     if (WriteClientJoined(&joined, *pClient))
-    {
-        for (const TRef<CNetMachine>& pOther : m_Clients.GetSlots())
-        {
-            if (pOther && pOther != pClient)
-                pOther->Send(&joined);
-        }
-    }
+        m_pNetObjectMgr->Broadcast(&joined, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0, pClient.Get());
 
     Packet list(MSG_CLIENT_LIST);
     WriteClientList(&list, m_Clients, static_cast<uint16_t>(m_Settings.maxPlayers));

@@ -109,13 +109,19 @@ private:
 class CEnvironmentScope
 {
 public:
-    CEnvironmentScope(CScriptingVM* pVM, CScriptEnvironment* pEnvironment) : m_pVM(pVM)
+    // Without an environment nothing is pushed.
+    CEnvironmentScope(CScriptingVM* pVM, CScriptEnvironment* pEnvironment) : m_pVM(pEnvironment ? pVM : nullptr)
     {
-        m_pVM->PushEnvironment(pEnvironment);
+        if (m_pVM)
+            m_pVM->PushEnvironment(pEnvironment);
     }
     CEnvironmentScope(const CEnvironmentScope&) = delete;
     CEnvironmentScope& operator=(const CEnvironmentScope&) = delete;
-    ~CEnvironmentScope() { m_pVM->PopEnvironment(); }
+    ~CEnvironmentScope()
+    {
+        if (m_pVM)
+            m_pVM->PopEnvironment();
+    }
 
 private:
     CScriptingVM* m_pVM;

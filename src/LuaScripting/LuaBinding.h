@@ -17,7 +17,8 @@ struct SLuaClassData
 
 // A native object in Lua is a full userdata holding the object pointer; the
 // userdata owns one reference, which its finaliser releases (the pointer is then
-// null). Nothing else in the state makes userdata of this size.
+// null). The holders behind native functions given to Lua are boxes too: they
+// hold the CFunction, itself a native object, so reading one as a box is safe.
 using ObjectBox = CBaseObject*;
 
 // The box at the index, or null for any other value.

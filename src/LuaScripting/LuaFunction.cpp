@@ -6,32 +6,6 @@
 namespace Tessel3D
 {
 
-namespace
-{
-
-// Pushes the environment for the scope, when there is one.
-class CCallEnvironment
-{
-public:
-    CCallEnvironment(CScriptingVM* pVM, CScriptEnvironment* pEnvironment) : m_pVM(pEnvironment ? pVM : nullptr)
-    {
-        if (m_pVM)
-            m_pVM->PushEnvironment(pEnvironment);
-    }
-    CCallEnvironment(const CCallEnvironment&) = delete;
-    CCallEnvironment& operator=(const CCallEnvironment&) = delete;
-    ~CCallEnvironment()
-    {
-        if (m_pVM)
-            m_pVM->PopEnvironment();
-    }
-
-private:
-    CScriptingVM* m_pVM;
-};
-
-} // namespace
-
 CLuaFunction::CLuaFunction(lua_State* L, int index, CLuaScriptEnvironment* pEnvironment)
     : m_Function(CLuaScripting::FromState(L).GetLink(), L, index), m_pEnvironment(pEnvironment)
 {
@@ -58,7 +32,7 @@ bool CLuaFunction::Call(CArgumentArray* pArguments, CReturnValue* pResult)
         else
             lua_pushnil(L);
     }
-    CCallEnvironment scope(pEngine, m_pEnvironment.Get());
+    CEnvironmentScope scope(pEngine, m_pEnvironment.Get());
     bool bCalled = lua_pcall(L, static_cast<int>(count), pResult ? 1 : 0, 0) == LUA_OK;
     if (!bCalled)
         LogError("SCRIPT ERROR: %s", GetErrorText(L));

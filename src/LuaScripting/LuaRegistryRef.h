@@ -39,7 +39,6 @@ public:
 
     // The engine while its state is open, else null.
     CLuaScripting* GetEngine() const { return m_pLink ? m_pLink->m_pEngine : nullptr; }
-    const LuaStateLink& GetLink() const { return m_pLink; }
 
 private:
     LuaStateLink m_pLink;

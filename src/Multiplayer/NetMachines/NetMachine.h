@@ -52,7 +52,6 @@ public:
     void RemoveAllData();
     const CArgumentMap& GetData() const { return m_Data; }
 
-    CNetObjectMgr* GetManager() const { return m_pManager; }
     NetPeer GetPeer() const { return m_pPeer; }
     // The peer address copied at admission (zero for the console).
     const SNetAddress& GetAddress() const { return m_Address; }

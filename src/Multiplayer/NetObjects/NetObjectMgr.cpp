@@ -15,7 +15,8 @@ CNetObjectMgr::CNetObjectMgr(CScriptingHost& host, bool bServer) : m_Host(host),
     m_pClientClass = RegisterClientFunctions(*this);
 }
 
-bool CNetObjectMgr::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel) const
+bool CNetObjectMgr::Broadcast(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel,
+                              const CNetMachine* pExcept) const
 {
     if (!m_pTransport || !m_pClients)
         return false;
@@ -23,7 +24,7 @@ bool CNetObjectMgr::Broadcast(CUnlimitedStream* pPacket, int priority, int flags
     size_t count = 0;
     for (const TRef<CNetMachine>& pClient : m_pClients->GetSlots())
     {
-        if (pClient && pClient->GetPeer())
+        if (pClient && pClient->GetPeer() && pClient.Get() != pExcept)
             peers[count++] = pClient->GetPeer();
     }
     return m_pTransport->Multicast(std::span(peers.data(), count), pPacket, priority, flags, channel);

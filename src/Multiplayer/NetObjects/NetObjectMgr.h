@@ -35,8 +35,9 @@ public:
     // Sends to every client in the client table; false without a transport or table.
     // A peer that has not been admitted (no connect request yet, or a password still
     // being checked) hears nothing: chat and script events stay with the players.
+    // pExcept, when given, is left out.
     bool Broadcast(CUnlimitedStream* pPacket, int priority = NET_PRIORITY_LOW, int flags = NET_SEND_RELIABLE,
-                   uint8_t channel = 0) const;
+                   uint8_t channel = 0, const CNetMachine* pExcept = nullptr) const;
 
 private:
     CScriptingHost& m_Host;

@@ -34,7 +34,6 @@ public:
     virtual CResource* GetResource() const { return nullptr; }
 
     CNetworkHandlers* GetRegistry() const { return m_pRegistry; }
-    uint32_t GetNameHash() const { return m_NameHash; }
     // Set when removed during a dispatch; the handler is deleted when it ends.
     bool IsRemoved() const { return m_bRemoved; }
 

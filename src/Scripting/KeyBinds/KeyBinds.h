@@ -43,7 +43,6 @@ public:
 
     CResource* GetResource() const { return m_pResource; }
     uint32_t GetKeyCode() const { return m_KeyCode; }
-    bool IsRemoved() const { return m_bRemoved; }
 
 private:
     friend class CKeyBinds;

@@ -31,7 +31,6 @@ public:
     {
     }
 
-    bool IsScheduled() const { return m_Slot >= 0; }
     CResource* GetResource() const { return m_pResource; }
 
 private:
