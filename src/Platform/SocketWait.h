@@ -29,6 +29,7 @@ private:
 };
 
 // Sleeps until the socket is readable, the signal is raised or the timeout passes.
+// A negative socketFd waits for the signal and the timeout alone.
 void WaitForSocketOrWake(int socketFd, const CWakeSignal& wake, uint32_t timeoutMs);
 
 } // namespace Platform

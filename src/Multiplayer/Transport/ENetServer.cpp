@@ -148,7 +148,9 @@ uint32_t CENetServer::NetworkThreadMain(CThreadCB* pThread, void* pUserData)
     auto* pServer = static_cast<CENetServer*>(pUserData);
     while (!pServer->m_bStopping)
     {
-        Platform::WaitForSocketOrWake(pServer->m_pHost->socket, pServer->m_Wake, SERVICE_INTERVAL_MS);
+        // With the queue full only Process (or a send) wakes the thread.
+        int socket = pServer->m_bIncomingFull ? -1 : pServer->m_pHost->socket;
+        Platform::WaitForSocketOrWake(socket, pServer->m_Wake, SERVICE_INTERVAL_MS);
         // Cleared before the work, so a send queued during it wakes the next round.
         pServer->m_Wake.Clear();
         if (pServer->m_bStopping)
@@ -164,7 +166,7 @@ void CENetServer::ServiceHost()
     FlushOutgoing();
     ENetEvent event;
     int result = 0;
-    for (int events = 0; events < MAX_EVENTS_PER_SERVICE; ++events)
+    for (int events = 0; events < MAX_EVENTS_PER_SERVICE && !m_bIncomingFull; ++events)
     {
         result = enet_host_service(m_pHost, &event, 0);
         if (result <= 0)
@@ -177,6 +179,9 @@ void CENetServer::ServiceHost()
     // the network thread comes straight back instead of sleeping.
     if (result > 0)
         m_Wake.Raise();
+    // Servicing also sends; while it waits for the queue to drain, sends still leave.
+    if (m_bIncomingFull)
+        enet_host_flush(m_pHost);
 }
 
 void CENetServer::FlushOutgoing()
@@ -238,6 +243,9 @@ void CENetServer::QueueIncoming(const ENetEvent& event)
     }
     std::lock_guard lock(m_IncomingLock);
     m_Incoming.push_back(record);
+    m_IncomingBytes += sizeof(SIncoming) + (record.m_pPacket ? record.m_pPacket->dataLength : 0);
+    if (m_IncomingBytes > MAX_INCOMING_BYTES)
+        m_bIncomingFull = true;
     m_IncomingReady.Set();
 }
 
@@ -267,8 +275,11 @@ void CENetServer::Process()
     {
         std::lock_guard lock(m_IncomingLock);
         records.swap(m_Incoming);
+        m_IncomingBytes = 0;
         m_IncomingReady.Reset();
     }
+    if (m_bIncomingFull.exchange(false) && m_pThread)
+        m_Wake.Raise();
     for (const SIncoming& record : records)
         Dispatch(record);
 }

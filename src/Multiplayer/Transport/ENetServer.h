@@ -39,6 +39,10 @@ public:
     // Events taken from ENet per wake-up, so a flood cannot hold the host lock
     // (and starve the sends) indefinitely.
     static constexpr int MAX_EVENTS_PER_SERVICE = 1024;
+    // Received bytes the network thread may hold for a main thread that is behind.
+    // Past it the host is left alone until Process drains the queue, so ENet's own
+    // per-peer limits hold again and the socket drops what does not fit.
+    static constexpr size_t MAX_INCOMING_BYTES = 64 * 1024 * 1024;
     // Shortest gap between two log lines about failed services.
     static constexpr uint64_t FAILURE_REPORT_INTERVAL_MS = 10000;
 
@@ -147,6 +151,8 @@ private:
     std::mutex m_IncomingLock;
     std::mutex m_OutgoingLock;
     std::vector<SIncoming> m_Incoming;
+    size_t m_IncomingBytes = 0; // under the incoming lock
+    std::atomic<bool> m_bIncomingFull{false};
     CEvent m_IncomingReady;
     std::vector<SOutgoing> m_Outgoing;
 
