@@ -18,6 +18,11 @@ void RegisterMatrixClass(CScriptingHost& host);
 void RegisterStreamClass(CScriptingHost& host);
 void RegisterTextReaderClass(CScriptingHost& host);
 
+// Lines that "readLine" hands out are at most this many code units, terminator
+// included: a longer line comes back in pieces of 1023 units, its rest with the
+// following calls.
+constexpr size_t LINE_BUFFER_UNITS = 1024;
+
 inline ReflectedClass* ClassOf(void* pUserData)
 {
     return static_cast<ReflectedClass*>(pUserData);

@@ -12,9 +12,6 @@ namespace Tessel3D
 namespace
 {
 
-// Lines of the obsolete "readLine" are at most this many code units, terminator included.
-constexpr size_t LINE_BUFFER_UNITS = 1024;
-
 // The receiver while its stream is open; once closed, fails with closedText.
 bool GetOpenThis(CNativeState& state, void* pUserData, CScriptStream*& pThis, const char* closedText = "stream closed")
 {

@@ -11,10 +11,6 @@ namespace Tessel3D
 namespace
 {
 
-// Lines are at most this many code units, terminator included: a longer line comes
-// back in pieces of 1023 units, its rest with the following calls.
-constexpr size_t LINE_BUFFER_UNITS = 1024;
-
 using CScriptTextReader = CObjectValue<std::unique_ptr<CTextReader>>;
 
 // The receiver while it has a reader; "TextReader is closed" once closed.
