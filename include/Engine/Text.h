@@ -16,6 +16,21 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Appends one code point (U+FFFD for an invalid one) as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 
+// UTF-16 surrogate pairs: a high half (D800-DBFF) followed by a low half
+// (DC00-DFFF) stands for one code point beyond U+FFFF.
+constexpr bool IsHighSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+constexpr char32_t CombineSurrogates(char32_t high, char32_t low)
+{
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // Valid UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
 bool IsValidUtf8(std::string_view text);

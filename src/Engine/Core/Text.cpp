@@ -138,9 +138,9 @@ std::string Utf16ToUtf8(std::u16string_view text)
     for (size_t i = 0; i < text.size(); ++i)
     {
         char32_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
         {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            AppendUtf8(out, CombineSurrogates(unit, text[i + 1]));
             ++i;
         }
         else

@@ -101,21 +101,6 @@ int HexDigit(int32_t c)
     return -1;
 }
 
-bool IsHighSurrogate(int32_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool IsLowSurrogate(int32_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-int32_t CombineSurrogates(int32_t high, int32_t low)
-{
-    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-}
-
 } // namespace
 
 CLexer::CLexer(std::string_view text) : m_Text(Utf8ToUtf16(text)) {}
@@ -324,7 +309,7 @@ int32_t CLexer::LexString(char16_t delimiter)
     if (value.size() == 1)
         m_Integer = value[0];
     else if (value.size() == 2 && IsHighSurrogate(value[0]) && IsLowSurrogate(value[1]))
-        m_Integer = static_cast<uint32_t>(CombineSurrogates(value[0], value[1]));
+        m_Integer = CombineSurrogates(value[0], value[1]);
     else
         return Fail("error parsing the string");
     m_Float = m_Integer;

@@ -61,16 +61,6 @@ std::u16string FromUtf16LE(std::string_view bytes)
     return text;
 }
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 } // namespace
 
 CTextReader::CTextReader(Stream* pStream) : m_pStream(pStream) {}
@@ -117,7 +107,7 @@ std::optional<char32_t> CTextReader::ReadCharacter()
         return std::nullopt;
     char16_t unit = m_Text[m_Cursor++];
     if (IsHighSurrogate(unit) && m_Cursor < m_Text.size() && IsLowSurrogate(m_Text[m_Cursor]))
-        return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (m_Text[m_Cursor++] - 0xDC00);
+        return CombineSurrogates(unit, m_Text[m_Cursor++]);
     return unit;
 }
 
