@@ -21,12 +21,3 @@ std::optional<std::pair<std::string, std::string>> ReadAttributePair(const CElem
     }
     return std::make_pair(*pFirst, *pSecond);
 }
-
-std::optional<bool> ParseBoolean(std::string_view text)
-{
-    if (text == "true" || text == "1")
-        return true;
-    if (text == "false" || text == "0")
-        return false;
-    return std::nullopt;
-}

@@ -21,6 +21,3 @@ template <class Visit> void ForEachChild(const Tessel3D::CElementChunk& parent, 
 // "<kind> <first value> in config without <second> attribute!" and gives nullopt.
 std::optional<std::pair<std::string, std::string>>
 ReadAttributePair(const Tessel3D::CElementChunk& element, const char* kind, const char* first, const char* second);
-
-// "true"/"1" and "false"/"0"; nullopt for anything else.
-std::optional<bool> ParseBoolean(std::string_view text);

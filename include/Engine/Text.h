@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,7 @@ std::string FormatStringV(const char* format, va_list args, size_t maxLength = 0
 int32_t ParseInt32(std::string_view text);
 // Leading decimal number as strtod parses it (0 when there is none).
 double ParseDouble(std::string_view text);
+// "true"/"1" and "false"/"0"; nullopt for anything else.
+std::optional<bool> ParseBoolean(std::string_view text);
 
 } // namespace Tessel3D

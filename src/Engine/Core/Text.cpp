@@ -282,4 +282,13 @@ double ParseDouble(std::string_view text)
     return std::strtod(copy.c_str(), nullptr);
 }
 
+std::optional<bool> ParseBoolean(std::string_view text)
+{
+    if (text == "true" || text == "1")
+        return true;
+    if (text == "false" || text == "0")
+        return false;
+    return std::nullopt;
+}
+
 } // namespace Tessel3D

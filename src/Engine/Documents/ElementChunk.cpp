@@ -77,13 +77,7 @@ float CElementChunk::GetChildFloat(std::string_view name, float defaultValue) co
 bool CElementChunk::GetChildBoolean(std::string_view name, bool defaultValue) const
 {
     const std::string* pText = FindChildText(name);
-    if (!pText)
-        return defaultValue;
-    if (*pText == "true" || *pText == "1")
-        return true;
-    if (*pText == "false" || *pText == "0")
-        return false;
-    return defaultValue;
+    return pText ? ParseBoolean(*pText).value_or(defaultValue) : defaultValue;
 }
 
 } // namespace Tessel3D
