@@ -12,7 +12,6 @@
 #include "Engine/Log.h"
 #include "Engine/Text.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
@@ -130,12 +129,22 @@ void ReadSyncSettings(SServerSettings& settings, const CElementChunk& root)
     settings.multithreaded = root.GetChildBoolean("multithreaded", settings.multithreaded);
 }
 
-// "%d.%d.%d.%d": the parts that scan replace the defaults in order.
+// Up to four numbers joined by dots ("1.7.3"): the parts that read replace the
+// defaults in order, up to the first one that is not a number.
 void ReadMinClientVersion(SServerSettings& settings, const CElementChunk& root)
 {
     std::string text = root.GetChildText("minclientversion");
-    std::array<int32_t, 4>& version = settings.minClientVersion;
-    std::sscanf(text.c_str(), "%d.%d.%d.%d", &version[0], &version[1], &version[2], &version[3]);
+    std::string_view rest = text;
+    for (int32_t& part : settings.minClientVersion)
+    {
+        std::optional<int32_t> number = TakeInt32(rest);
+        if (!number)
+            return;
+        part = *number;
+        if (!rest.starts_with('.'))
+            return;
+        rest.remove_prefix(1);
+    }
 }
 
 bool ReadServerPassword(SServerSettings& settings, const CElementChunk& root)

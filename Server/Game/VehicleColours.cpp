@@ -2,9 +2,11 @@
 
 #include "Engine/Log.h"
 #include "Engine/Stream.h"
+#include "Engine/Text.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 
 using namespace Tessel3D;
@@ -42,6 +44,21 @@ bool IsSkipped(std::string_view line)
     return line.empty() || line[0] == '#' || line[0] == '\r' || line[0] == '\n' || line[0] == '\0';
 }
 
+// Reads the numbers at the front of the line, separated by white space, until
+// one does not read or numbers is full; returns how many it read.
+size_t ReadNumbers(std::string_view line, std::span<int32_t> numbers)
+{
+    size_t count = 0;
+    while (count < numbers.size())
+    {
+        std::optional<int32_t> number = TakeInt32(line);
+        if (!number)
+            break;
+        numbers[count++] = *number;
+    }
+    return count;
+}
+
 // The line as logged: without its line ending.
 std::string_view WithoutLineEnd(std::string_view line)
 {
@@ -58,14 +75,11 @@ void CVehicleColourTable::Load(Stream* pStream)
     std::string_view rest = content;
     for (int lineNumber = 1; !rest.empty(); ++lineNumber)
     {
-        std::string line(NextLine(rest));
+        std::string_view line = NextLine(rest);
         if (IsSkipped(line))
             continue;
-        int model = 0;
-        int colours[4] = {};
-        int scanned =
-            std::sscanf(line.c_str(), "%d %d %d %d %d", &model, &colours[0], &colours[1], &colours[2], &colours[3]);
-        if (scanned < 3)
+        int32_t numbers[5] = {}; // the model, then two to four colours
+        if (ReadNumbers(line, numbers) < 3)
         {
             std::string text(WithoutLineEnd(line));
             LogWarning("vehiclecolours.conf[%d] - bad syntax '%s'", lineNumber, text.c_str());
@@ -73,8 +87,8 @@ void CVehicleColourTable::Load(Stream* pStream)
         }
         SVehicleColourSet set;
         for (int i = 0; i < 4; ++i)
-            set.m_Colours[i] = static_cast<uint32_t>(colours[i]) & 0xFF;
-        m_Sets[model].push_back(set);
+            set.m_Colours[i] = static_cast<uint32_t>(numbers[i + 1]) & 0xFF;
+        m_Sets[numbers[0]].push_back(set);
     }
 }
 

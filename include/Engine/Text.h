@@ -55,6 +55,9 @@ std::string FormatStringV(const char* format, va_list args, size_t maxLength = 0
 // accepted, stops at the first non-digit, 0 when there are no digits). Values
 // beyond the 32-bit range saturate like wcstol on a 32-bit long.
 int32_t ParseInt32(std::string_view text);
+// ParseInt32 for a number inside a longer text: takes the leading blanks, sign and
+// digits off the front of text. Null, with text unchanged, when no digits follow.
+std::optional<int32_t> TakeInt32(std::string_view& text);
 // Leading decimal number as strtod parses it (0 when there is none).
 double ParseDouble(std::string_view text);
 // "true"/"1" and "false"/"0"; nullopt for anything else.

@@ -1,6 +1,6 @@
 #include "Engine/Text.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -266,14 +266,18 @@ std::string FormatStringV(const char* format, va_list args, size_t maxLength)
 
 int32_t ParseInt32(std::string_view text)
 {
+    return TakeInt32(text).value_or(0);
+}
+
+std::optional<int32_t> TakeInt32(std::string_view& text)
+{
     std::string copy(text);
-    errno = 0;
-    long long value = std::strtoll(copy.c_str(), nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    char* pEnd;
+    long long value = std::strtoll(copy.c_str(), &pEnd, 10);
+    if (pEnd == copy.c_str())
+        return std::nullopt;
+    text.remove_prefix(static_cast<size_t>(pEnd - copy.c_str()));
+    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 double ParseDouble(std::string_view text)

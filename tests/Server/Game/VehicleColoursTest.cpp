@@ -37,12 +37,17 @@ TEST(VehicleColoursTest, EntriesAppendToTheirModelInFileOrder)
                     "# Cruiser\n"
                     "446 1 31 1 0\n"
                     "102 24 72\n"
-                    "103 256 -1 300 7 99\n");
+                    "103 256 -1 300 7 99\n"
+                    "99999999999 5 6\n"
+                    "104 4294967297 -4294967297\n");
     EXPECT_THAT(table.GetSets(90), ElementsAre(Set(43, 33), Set(19, 46)));
     EXPECT_THAT(table.GetSets(446), ElementsAre(Set(1, 31, 1, 0)));
     EXPECT_THAT(table.GetSets(102), ElementsAre(Set(24, 72)));
     // Colours keep their low byte; a sixth number is ignored.
     EXPECT_THAT(table.GetSets(103), ElementsAre(Set(0, 255, 44, 7)));
+    // Numbers beyond 32 bits saturate.
+    EXPECT_THAT(table.GetSets(INT32_MAX), ElementsAre(Set(5, 6)));
+    EXPECT_THAT(table.GetSets(104), ElementsAre(Set(0xFF, 0)));
     EXPECT_THAT(table.GetSets(91), IsEmpty());
     EXPECT_THAT(log.Lines(), IsEmpty());
 }
