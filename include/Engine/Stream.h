@@ -153,6 +153,11 @@ bool WriteString(Stream* pStream, std::string_view text);
 // given it is set to 1 plus the byte count. False on a short read.
 bool ReadString(Stream* pStream, std::string& text, uint64_t* pConsumed = nullptr);
 
+// Exactly count bytes from the stream's position, read in 64 KiB pieces so that a
+// count the stream cannot back never allocates the whole amount up front. False,
+// with bytes untouched, on a short read.
+bool ReadExactly(Stream* pStream, uint64_t count, std::vector<uint8_t>& bytes);
+
 // Length-prefixed byte buffer: varint byte count, then the bytes as they are.
 bool WriteBytes(Stream* pStream, const void* pData, size_t size);
 bool ReadBytes(Stream* pStream, std::vector<uint8_t>& bytes);

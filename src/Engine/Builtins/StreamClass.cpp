@@ -1,7 +1,6 @@
 #include "Builtins/Builtins.h"
 #include "Builtins/ScriptStream.h"
 
-#include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -50,20 +49,13 @@ bool GetPosition(CNativeState& state, int, void* pUserData)
 // Exactly n bytes. Memory grows with what the stream delivers, never with n alone.
 bool ReadBytes(CNativeState& state, int, void* pUserData)
 {
-    constexpr uint64_t PIECE = 64 * 1024;
     CScriptStream* pThis;
     uint64_t count;
     if (!GetOpenThis(state, pUserData, pThis) || !state.GetInteger(0, count))
         return false;
     std::vector<uint8_t> bytes;
-    while (bytes.size() < count)
-    {
-        uint64_t piece = std::min(PIECE, count - bytes.size());
-        size_t old = bytes.size();
-        bytes.resize(old + piece);
-        if (pThis->GetStream()->Read(bytes.data() + old, piece) != piece)
-            return state.SetError("unable to read");
-    }
+    if (!ReadExactly(pThis->GetStream(), count, bytes))
+        return state.SetError("unable to read");
     state.m_RVal.AppendBytes(bytes.data(), bytes.size());
     return true;
 }

@@ -46,21 +46,13 @@ uint32_t GetVarUIntSize(uint32_t value)
     return size;
 }
 
-namespace
+bool ReadExactly(Stream* pStream, uint64_t count, std::vector<uint8_t>& bytes)
 {
-
-// Reads a varint byte count and that many bytes, in pieces so that a declared
-// length the stream cannot back does not allocate the whole amount up front.
-template <class Buffer> bool ReadLengthPrefixed(Stream* pStream, Buffer& bytes)
-{
-    uint32_t length;
-    if (!ReadVarUInt(pStream, length))
-        return false;
-    constexpr size_t PIECE = 64 * 1024;
-    Buffer read;
-    while (read.size() < length)
+    constexpr uint64_t PIECE = 64 * 1024;
+    std::vector<uint8_t> read;
+    while (read.size() < count)
     {
-        size_t piece = std::min<size_t>(PIECE, length - read.size());
+        uint64_t piece = std::min(PIECE, count - read.size());
         size_t old = read.size();
         read.resize(old + piece);
         if (pStream->Read(read.data() + old, piece) != piece)
@@ -69,8 +61,6 @@ template <class Buffer> bool ReadLengthPrefixed(Stream* pStream, Buffer& bytes)
     bytes = std::move(read);
     return true;
 }
-
-} // namespace
 
 bool WriteBytes(Stream* pStream, const void* pData, size_t size)
 {
@@ -81,7 +71,8 @@ bool WriteBytes(Stream* pStream, const void* pData, size_t size)
 
 bool ReadBytes(Stream* pStream, std::vector<uint8_t>& bytes)
 {
-    return ReadLengthPrefixed(pStream, bytes);
+    uint32_t length;
+    return ReadVarUInt(pStream, length) && ReadExactly(pStream, length, bytes);
 }
 
 bool WriteString(Stream* pStream, std::string_view text)
@@ -95,12 +86,12 @@ bool WriteString(Stream* pStream, std::string_view text)
 
 bool ReadString(Stream* pStream, std::string& text, uint64_t* pConsumed)
 {
-    std::string bytes;
-    if (!ReadLengthPrefixed(pStream, bytes))
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(pStream, bytes))
         return false;
     if (pConsumed)
         *pConsumed = 1 + static_cast<uint64_t>(bytes.size());
-    text = SanitizeUtf8(bytes);
+    text = SanitizeUtf8({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return true;
 }
 
