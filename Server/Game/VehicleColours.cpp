@@ -18,15 +18,6 @@ namespace
 // comes in pieces of 127 bytes, each counted as a line of its own.
 constexpr size_t MAX_LINE = 127;
 
-std::string ReadWholeStream(Stream* pStream)
-{
-    std::string content;
-    char buffer[4096];
-    while (uint64_t got = pStream->Read(buffer, sizeof(buffer)))
-        content.append(buffer, got);
-    return content;
-}
-
 // The next line of the text with its line feed; empty at the end.
 std::string_view NextLine(std::string_view& text)
 {
@@ -71,7 +62,7 @@ std::string_view WithoutLineEnd(std::string_view line)
 
 void CVehicleColourTable::Load(Stream* pStream)
 {
-    std::string content = ReadWholeStream(pStream);
+    std::string content = ReadToEnd(pStream);
     std::string_view rest = content;
     for (int lineNumber = 1; !rest.empty(); ++lineNumber)
     {

@@ -157,6 +157,8 @@ bool ReadString(Stream* pStream, std::string& text, uint64_t* pConsumed = nullpt
 // count the stream cannot back never allocates the whole amount up front. False,
 // with bytes untouched, on a short read.
 bool ReadExactly(Stream* pStream, uint64_t count, std::vector<uint8_t>& bytes);
+// Everything from the stream's position to its end (up to a failing read).
+std::string ReadToEnd(Stream* pStream);
 
 // Length-prefixed byte buffer: varint byte count, then the bytes as they are.
 bool WriteBytes(Stream* pStream, const void* pData, size_t size);

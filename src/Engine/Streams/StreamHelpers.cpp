@@ -62,6 +62,21 @@ bool ReadExactly(Stream* pStream, uint64_t count, std::vector<uint8_t>& bytes)
     return true;
 }
 
+std::string ReadToEnd(Stream* pStream)
+{
+    constexpr size_t PIECE = 64 * 1024;
+    std::string bytes;
+    for (;;)
+    {
+        size_t old = bytes.size();
+        bytes.resize(old + PIECE);
+        uint64_t read = pStream->Read(bytes.data() + old, PIECE);
+        bytes.resize(old + read);
+        if (read == 0)
+            return bytes;
+    }
+}
+
 bool WriteBytes(Stream* pStream, const void* pData, size_t size)
 {
     if (size > UINT32_MAX || !WriteVarUInt(pStream, static_cast<uint32_t>(size)))

@@ -37,21 +37,6 @@ EDetected DetectEncoding(const uint8_t* bytes, uint64_t count, uint64_t& markerS
     return EDetected::Utf8;
 }
 
-std::string ReadToEnd(Stream* pStream)
-{
-    constexpr size_t PIECE = 64 * 1024;
-    std::string bytes;
-    for (;;)
-    {
-        size_t old = bytes.size();
-        bytes.resize(old + PIECE);
-        uint64_t read = pStream->Read(bytes.data() + old, PIECE);
-        bytes.resize(old + read);
-        if (read == 0)
-            return bytes;
-    }
-}
-
 std::u16string FromUtf16LE(std::string_view bytes)
 {
     std::u16string text(bytes.size() / 2, u'\0'); // an odd trailing byte is dropped
