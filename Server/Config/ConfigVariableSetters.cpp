@@ -18,8 +18,6 @@ using namespace Tessel3D;
 namespace
 {
 
-constexpr size_t MAX_SETTING_TEXT = 64;
-
 struct SConfigVariableSetter
 {
     const char* name;
@@ -30,11 +28,6 @@ struct SConfigVariableSetter
 void SetText(std::string& setting, std::string_view value)
 {
     setting = TruncateUtf16(value, MAX_SETTING_TEXT);
-}
-
-void SetPort(uint16_t& setting, std::string_view value)
-{
-    setting = static_cast<uint16_t>(ParseInt32(value));
 }
 
 // On failure the old record stays: a failed change never removes a password.
@@ -65,7 +58,7 @@ using Value = std::string_view;
 const SConfigVariableSetter SETTERS[] = {
     {"server_name", false, [](Server& server, Value value) { SetText(server.m_Settings.serverName, value); }},
     {"listen_ip", false, [](Server& server, Value value) { SetText(server.m_Settings.bindIP, value); }},
-    {"listen_port", false, [](Server& server, Value value) { SetPort(server.m_Settings.port, value); }},
+    {"listen_port", false, [](Server& server, Value value) { server.m_Settings.port = ParseUInt16(value); }},
     {"max_players", false, [](Server& server, Value value) { SetMaxPlayers(server.m_Settings.maxPlayers, value); }},
     {"password", true,
      [](Server& server, Value value)
@@ -75,7 +68,7 @@ const SConfigVariableSetter SETTERS[] = {
     {"gamemode_name", false, [](Server& server, Value value) { SetText(server.m_Settings.gameMode, value); }},
     {"map_name", false, [](Server& server, Value value) { SetText(server.m_Settings.mapName, value); }},
     {"rcon", false, [](Server& server, Value value) { SetFlag(server.m_Settings.rcon, value); }},
-    {"rcon_port", false, [](Server& server, Value value) { SetPort(server.m_Settings.rconPort, value); }},
+    {"rcon_port", false, [](Server& server, Value value) { server.m_Settings.rconPort = ParseUInt16(value); }},
     {"rcon_pass", true,
      [](Server& server, Value value)
      { SetRecord(server.m_Settings.rconPasswordRecord, value, "Failed to set the rcon password!"); }},

@@ -20,19 +20,18 @@ using namespace Tessel3D;
 namespace
 {
 
-// Strings copied into fixed fields are cut to this many UTF-16 code units.
-constexpr size_t MAX_FIELD_TEXT = 64;
 constexpr int32_t MIN_STREAM_INTERVAL = 500;
 constexpr int32_t MAX_STREAM_INTERVAL = 5000;
 
 std::string ReadField(const CElementChunk& root, std::string_view key, std::string_view defaultValue)
 {
-    return TruncateUtf16(root.GetChildText(key, defaultValue), MAX_FIELD_TEXT);
+    return TruncateUtf16(root.GetChildText(key, defaultValue), MAX_SETTING_TEXT);
 }
 
 uint16_t ReadUInt16(const CElementChunk& root, std::string_view key, uint16_t defaultValue)
 {
-    return static_cast<uint16_t>(root.GetChildInteger(key, defaultValue));
+    std::string text = root.GetChildText(key);
+    return text.empty() ? defaultValue : ParseUInt16(text);
 }
 
 void OpenLogFile(SServerSettings& settings, const CElementChunk& root)

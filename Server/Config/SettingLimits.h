@@ -1,8 +1,15 @@
 #pragma once
-// Limits the configuration enforces on settings, shared by the configuration
-// keys and the configuration variables that set the same settings.
+// Limits and number rules of settings, shared by the configuration keys, the
+// configuration variables and the command line that set the same settings.
 
+#include "Engine/Text.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+// Text settings copied into fixed fields are cut to this many UTF-16 code units.
+constexpr size_t MAX_SETTING_TEXT = 64;
 
 constexpr int32_t MAX_PLAYERS_LIMIT = 127;
 
@@ -15,4 +22,12 @@ inline const char* GetMaxPlayersError(int32_t maxPlayers)
     if (static_cast<uint32_t>(maxPlayers) > MAX_PLAYERS_LIMIT)
         return "The max players should not be set to anything more than 127!";
     return nullptr;
+}
+
+// A 16-bit setting (a port, the sync interval): the number parses like the C
+// runtime's wcstol (leading digits, 0 without any) and keeps its low 16 bits, as
+// the setting's field holds.
+inline uint16_t ParseUInt16(std::string_view text)
+{
+    return static_cast<uint16_t>(Tessel3D::ParseInt32(text));
 }

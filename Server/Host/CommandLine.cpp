@@ -1,4 +1,5 @@
 #include "Host/CommandLine.h"
+#include "Config/SettingLimits.h"
 
 #include "Engine/Text.h"
 
@@ -9,21 +10,12 @@ using namespace Tessel3D;
 namespace
 {
 
-constexpr size_t MAX_BIND_IP = 64;
-
 struct SOption
 {
     const char* name;
     bool takesValue;
     void (*apply)(SCommandLine& options, std::string_view value);
 };
-
-// Numbers parse like the C runtime's wcstol (leading digits, 0 without any);
-// ports keep the low 16 bits, as the port fields hold.
-uint16_t ParsePort(std::string_view value)
-{
-    return static_cast<uint16_t>(ParseInt32(value));
-}
 
 const SOption OPTIONS[] = {
     {"-dumpdoc", false, [](SCommandLine& options, std::string_view) { options.dumpDocumentation = true; }},
@@ -32,13 +24,13 @@ const SOption OPTIONS[] = {
     {"-allowadmin", false, [](SCommandLine& options, std::string_view) { options.allowAdmin = true; }},
     {"-multithreaded", false, [](SCommandLine& options, std::string_view) { options.multithreaded = true; }},
     {"-disablemultithreaded", false, [](SCommandLine& options, std::string_view) { options.multithreaded = false; }},
-    {"-port", true, [](SCommandLine& options, std::string_view value) { options.port = ParsePort(value); }},
-    {"-httpport", true, [](SCommandLine& options, std::string_view value) { options.httpPort = ParsePort(value); }},
-    {"-rconport", true, [](SCommandLine& options, std::string_view value) { options.rconPort = ParsePort(value); }},
+    {"-port", true, [](SCommandLine& options, std::string_view value) { options.port = ParseUInt16(value); }},
+    {"-httpport", true, [](SCommandLine& options, std::string_view value) { options.httpPort = ParseUInt16(value); }},
+    {"-rconport", true, [](SCommandLine& options, std::string_view value) { options.rconPort = ParseUInt16(value); }},
     {"-maxplayers", true,
      [](SCommandLine& options, std::string_view value) { options.maxPlayers = ParseInt32(value); }},
     {"-bindip", true,
-     [](SCommandLine& options, std::string_view value) { options.bindIP = TruncateUtf16(value, MAX_BIND_IP); }},
+     [](SCommandLine& options, std::string_view value) { options.bindIP = TruncateUtf16(value, MAX_SETTING_TEXT); }},
     {"-pulsestats", true,
      [](SCommandLine& options, std::string_view value) { options.pulseStatsPath = std::string(value); }},
 };
