@@ -1,9 +1,9 @@
-// Configuration variables that change a server setting. Whenever one of these is
-// set, from a cvar element of the configuration or later from a script, its
-// value is applied through its typed setter as well. Settings that only matter
-// at start (listen_ip, listen_port, rcon, rcon_port) take effect at the next
-// start. The secret ones only replace a password record: their clear text never
-// enters the table that every client receives.
+// Configuration variables that change a server setting. SetConfigVariable, which
+// the cvar elements of the configuration go through, applies the value of one of
+// these through its typed setter as well. Settings that only matter at start
+// (listen_ip, listen_port, rcon, rcon_port) take effect at the next start. The
+// secret ones only replace a password record: their clear text never enters the
+// table that every client receives.
 
 #include "BaseServer.h"
 #include "Config/ConfigReading.h"

@@ -20,7 +20,8 @@ void CTextureChunk::OnLoaded()
     m_pTexture = MakeRef<Texture>(GetChildCount());
     for (size_t i = 0; i < GetChildCount(); ++i)
     {
-        // Only image-data children carry levels; anything else leaves its level empty.
+        // A level is the raw payload of any data child: image data, plain data or an
+        // unknown kind (which loads as plain data). Other children leave their level empty.
         if (auto* pLevelChunk = dynamic_cast<CDataChunk*>(GetChild(i)))
             DecodeLevel(*pLevelChunk, *m_pTexture->GetLevel(i));
     }
