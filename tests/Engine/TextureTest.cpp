@@ -1,6 +1,7 @@
 #include "Engine/Texture.h"
 #include "ChunkBytes.h"
 #include "Engine/Log.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,15 @@ TEST(Texture, DecodesPngLevelsToRgba)
         ASSERT_TRUE(loaded.pChunk->GetChild(0)->WriteData(&written));
         EXPECT_EQ(Bytes(written.GetBuffer(), written.GetBuffer() + written.GetSize()), c.png);
     }
+}
+
+TEST(Texture, OnlyABrokenPngLevelIsLogged)
+{
+    CLogCapture log;
+    LoadedTexture loaded = LoadTexture(TexturePayload(TEXTURE_FORMAT_PNG, 0, 0),
+                                       {{'G', 'I', 'F', '8', '9', 'a'}, MakePng(1, 1, 16, 0, {{0x12, 0x34}})});
+    ASSERT_NE(loaded.pChunk, nullptr);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Cannot decode level 1 of texture tex: Unsupported bit depth"});
 }
 
 TEST(Texture, UnknownFormatIsLoggedAndLeavesLevelsEmpty)

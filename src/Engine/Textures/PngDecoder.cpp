@@ -112,22 +112,19 @@ public:
 
 } // namespace
 
-bool DecodePng(Stream* pStream, CMipLevel& level, std::string& error)
+EPngResult DecodePng(Stream* pStream, CMipLevel& level, std::string& error)
 {
     uint8_t signature[sizeof(PNG_SIGNATURE_START)];
     if (pStream->Read(signature, sizeof(signature)) != sizeof(signature) ||
         memcmp(signature, PNG_SIGNATURE_START, sizeof(signature)) != 0)
-    {
-        error = "Not a PNG image";
-        return false;
-    }
+        return EPngResult::NotPng;
 
     PngErrorText errorText{};
     CPngReader reader(errorText);
     if (!reader.m_Info)
     {
         error = "Out of memory";
-        return false;
+        return EPngResult::Failed;
     }
     png_set_read_fn(reader.m_Png, pStream, ReadFromStream);
 
@@ -147,10 +144,10 @@ bool DecodePng(Stream* pStream, CMipLevel& level, std::string& error)
     {
         error = errorText.text[0] ? errorText.text : "Out of memory";
         level.Clear();
-        return false;
+        return EPngResult::Failed;
     }
     level.SetAlpha(header.colorType == PNG_COLOR_TYPE_RGB_ALPHA || header.colorType == PNG_COLOR_TYPE_GRAY_ALPHA);
-    return true;
+    return EPngResult::Decoded;
 }
 
 } // namespace Tessel3D

@@ -13,10 +13,16 @@ namespace Tessel3D
 constexpr uint32_t PNG_MAX_SIDE = 16384;
 constexpr uint64_t PNG_MAX_PIXELS = uint64_t(8192) * 8192;
 
+enum class EPngResult
+{
+    Decoded,
+    NotPng, // the stream does not start with the PNG signature
+    Failed, // a PNG that cannot be decoded; error says why
+};
+
 // Decodes the PNG at the stream's position into the level, setting its size, its
-// pixels and its alpha flag (RGBA and grey with alpha). A stream that does not start
-// with the PNG signature leaves the level untouched; any other failure leaves it
-// empty. On failure error says why.
-bool DecodePng(Stream* pStream, CMipLevel& level, std::string& error);
+// pixels and its alpha flag (RGBA and grey with alpha). A stream that is not a PNG
+// leaves the level untouched; a failed decoding leaves it empty.
+EPngResult DecodePng(Stream* pStream, CMipLevel& level, std::string& error);
 
 } // namespace Tessel3D

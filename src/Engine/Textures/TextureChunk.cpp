@@ -35,8 +35,9 @@ void CTextureChunk::DecodeLevel(const CDataChunk& levelChunk, CMipLevel& level) 
     case TEXTURE_FORMAT_PNG:
     {
         auto pPayload = MakeRef<CMemoryStream>(static_cast<const void*>(payload.data()), uint64_t(payload.size()));
+        // A payload that is not a PNG just leaves its level empty; a broken PNG is worth a warning.
         std::string error;
-        if (!DecodePng(pPayload.Get(), level, error))
+        if (DecodePng(pPayload.Get(), level, error) == EPngResult::Failed)
             LogWarning("Cannot decode level %llu of texture %s: %s",
                        static_cast<unsigned long long>(levelChunk.GetIndex()), GetName().c_str(), error.c_str());
         break;
