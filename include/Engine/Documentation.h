@@ -2,23 +2,34 @@
 // The documentation files for script authors: XML documents written with
 // TinyXML-2, each starting with a bare XML declaration and saved as UTF-8.
 
-#include <string>
+#include <tinyxml2.h>
 
-namespace tinyxml2
-{
-class XMLDocument;
-}
+#include <string>
 
 namespace Tessel3D
 {
 
 class ReflectedNamespace;
 
-// A new document holding only the XML declaration.
-void BeginXmlDocument(tinyxml2::XMLDocument& document);
-// Prints the document into a native path, replacing the file. False when the
-// file cannot be written.
-bool SaveXmlDocument(const tinyxml2::XMLDocument& document, const std::string& path);
+// One documentation file: the XML declaration, then the root element that the
+// writer fills.
+class CXmlFile
+{
+public:
+    explicit CXmlFile(const char* pRootName);
+    CXmlFile(const CXmlFile&) = delete;
+    CXmlFile& operator=(const CXmlFile&) = delete;
+
+    tinyxml2::XMLDocument& GetDocument() { return m_Document; }
+    tinyxml2::XMLElement& GetRoot() { return *m_pRoot; }
+    // Prints the document into a native path, replacing the file. False when the
+    // file cannot be written.
+    bool Save(const std::string& path) const;
+
+private:
+    tinyxml2::XMLDocument m_Document;
+    tinyxml2::XMLElement* m_pRoot;
+};
 
 // Writes "Documentation.xml" to a native path: the comment explaining the mask
 // letters, then the namespace tree from root with its properties, functions and

@@ -33,20 +33,33 @@ const char* GetTypeName(uint8_t valueKind)
 {
     switch (valueKind)
     {
-    case ARGUMENT_NIL: return "void";
-    case ARGUMENT_BOOLEAN: return "bool";
-    case ARGUMENT_STRING: return "string";
-    case ARGUMENT_INTEGER: return "int";
+    case ARGUMENT_NIL:
+        return "void";
+    case ARGUMENT_BOOLEAN:
+        return "bool";
+    case ARGUMENT_STRING:
+        return "string";
+    case ARGUMENT_INTEGER:
+        return "int";
     case ARGUMENT_FLOAT:
-    case ARGUMENT_DOUBLE: return "number";
-    case ARGUMENT_NETOBJECT: return "NetObject";
-    case ARGUMENT_OBJECT: return "Object";
-    case ARGUMENT_VECTOR2D: return "Vector2D";
-    case ARGUMENT_VECTOR3D: return "Vector3D";
-    case ARGUMENT_VECTOR4D: return "Vector4D";
-    case ARGUMENT_MATRIX4X4: return "Matrix4x4";
-    case ARGUMENT_LONGINTEGER: return "int64";
-    default: return nullptr;
+    case ARGUMENT_DOUBLE:
+        return "number";
+    case ARGUMENT_NETOBJECT:
+        return "NetObject";
+    case ARGUMENT_OBJECT:
+        return "Object";
+    case ARGUMENT_VECTOR2D:
+        return "Vector2D";
+    case ARGUMENT_VECTOR3D:
+        return "Vector3D";
+    case ARGUMENT_VECTOR4D:
+        return "Vector4D";
+    case ARGUMENT_MATRIX4X4:
+        return "Matrix4x4";
+    case ARGUMENT_LONGINTEGER:
+        return "int64";
+    default:
+        return nullptr;
     }
 }
 
@@ -110,13 +123,10 @@ private:
 
 bool WriteDocumentationXml(const ReflectedNamespace& root, const std::string& path)
 {
-    tinyxml2::XMLDocument document;
-    BeginXmlDocument(document);
-    tinyxml2::XMLElement* pRoot = document.NewElement("Documentation");
-    document.InsertEndChild(pRoot);
-    pRoot->InsertEndChild(document.NewComment(MASK_VALUES));
-    CDocumentationWriter().WriteNamespace(*pRoot, root);
-    return SaveXmlDocument(document, path);
+    CXmlFile file("Documentation");
+    file.GetRoot().InsertEndChild(file.GetDocument().NewComment(MASK_VALUES));
+    CDocumentationWriter().WriteNamespace(file.GetRoot(), root);
+    return file.Save(path);
 }
 
 } // namespace Tessel3D

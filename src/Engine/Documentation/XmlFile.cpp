@@ -2,20 +2,20 @@
 #include "Engine/Stream.h"
 #include "Platform/Files.h"
 
-#include <tinyxml2.h>
-
 namespace Tessel3D
 {
 
-void BeginXmlDocument(tinyxml2::XMLDocument& document)
+CXmlFile::CXmlFile(const char* pRootName)
 {
-    document.InsertEndChild(document.NewDeclaration("xml"));
+    m_Document.InsertEndChild(m_Document.NewDeclaration("xml"));
+    m_pRoot = m_Document.NewElement(pRootName);
+    m_Document.InsertEndChild(m_pRoot);
 }
 
-bool SaveXmlDocument(const tinyxml2::XMLDocument& document, const std::string& path)
+bool CXmlFile::Save(const std::string& path) const
 {
     tinyxml2::XMLPrinter printer;
-    document.Print(&printer);
+    m_Document.Print(&printer);
     int fd = Platform::OpenFile(path, Platform::EFileMode::CreateAlways);
     if (fd < 0)
         return false;

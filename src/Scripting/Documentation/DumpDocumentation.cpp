@@ -15,26 +15,6 @@ namespace Tessel3D
 namespace
 {
 
-// A document with its root element; Save writes it to the path.
-class CXmlFile
-{
-public:
-    explicit CXmlFile(const char* pRootName)
-    {
-        BeginXmlDocument(m_Document);
-        m_pRoot = m_Document.NewElement(pRootName);
-        m_Document.InsertEndChild(m_pRoot);
-    }
-
-    tinyxml2::XMLDocument& GetDocument() { return m_Document; }
-    tinyxml2::XMLElement& GetRoot() { return *m_pRoot; }
-    bool Save(const std::string& path) { return SaveXmlDocument(m_Document, path); }
-
-private:
-    tinyxml2::XMLDocument m_Document;
-    tinyxml2::XMLElement* m_pRoot;
-};
-
 // Each event type: a comment with its description, then its element.
 bool WriteEventTypesXml(const EventHandlers::CEventRegistry& events, const std::string& path)
 {
