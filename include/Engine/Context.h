@@ -31,11 +31,9 @@ public:
 
     // An empty format writes no timestamp.
     void SetTimestampFormat(std::string_view format);
-    std::string GetTimestampFormat() const;
 
     // Takes the stream as the log file and writes the opening banner.
     void SetLogFile(TRef<Stream> pFile);
-    bool HasLogFile() const;
     // Writes one line to the log file only (nothing happens without one).
     void Write(int level, std::string_view message);
     // Writes the closing banner and releases the log file.
@@ -47,7 +45,7 @@ public:
 private:
     void WriteLocked(int level, std::string_view message);
 
-    mutable std::mutex m_Lock;
+    std::mutex m_Lock;
     std::string m_TimestampFormat;
     TRef<Stream> m_pFile;
 };
@@ -55,10 +53,6 @@ private:
 class Context
 {
 public:
-    // A server has no screen; textures and scripts that ask get the usual 96 x 96.
-    static constexpr int SCREEN_DPI_X = 96;
-    static constexpr int SCREEN_DPI_Y = 96;
-
     explicit Context(std::string_view timestampFormat = {});
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -70,7 +64,6 @@ public:
     // the user agent. Throws XErrnoException when the working directory cannot be
     // read.
     void Initialise();
-    bool IsInitialised() const { return m_bInitialised; }
 
     Logger& GetLogger() { return m_Logger; }
     // Null before Initialise.
@@ -90,7 +83,6 @@ public:
     void AppendUserAgent(std::string_view text);
 
 private:
-    bool m_bInitialised = false;
     Logger m_Logger;
     std::unique_ptr<CFileSystem> m_pFileSystem;
     std::string m_UserAgent;

@@ -45,13 +45,14 @@ void WriteLocked(int fd, std::string_view text)
     WriteFile(fd, text.data(), text.size());
 }
 
-} // namespace
-
+// Whether standard output is a terminal (checked once).
 bool IsStdoutTerminal()
 {
     static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     return terminal;
 }
+
+} // namespace
 
 void WriteConsoleLine(std::string_view text, uint16_t attribute)
 {

@@ -9,9 +9,6 @@
 namespace Platform
 {
 
-// Whether standard output is a terminal (checked once).
-bool IsStdoutTerminal();
-
 // Writes the text and a line feed to standard output as one write. The colour is a
 // console text attribute (low nibble text, high nibble background; bits blue 1,
 // green 2, red 4, intensity 8), shown as ANSI colours on a terminal and dropped

@@ -43,7 +43,6 @@ Context::~Context()
 void Context::Initialise()
 {
     GetTimeMs();
-    m_bInitialised = true;
     s_pContext.store(this, std::memory_order_release);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 

@@ -46,12 +46,6 @@ void Logger::SetTimestampFormat(std::string_view format)
     m_TimestampFormat = TruncateUtf16(format, MAX_TIMESTAMP_FORMAT);
 }
 
-std::string Logger::GetTimestampFormat() const
-{
-    std::lock_guard lock(m_Lock);
-    return m_TimestampFormat;
-}
-
 void Logger::SetLogFile(TRef<Stream> pFile)
 {
     std::lock_guard lock(m_Lock);
@@ -68,12 +62,6 @@ void Logger::SetLogFile(TRef<Stream> pFile)
     if (std::string processor = Platform::GetProcessorBrand(); !processor.empty())
         WriteLocked(0, processor);
     WriteLocked(0, BANNER_RULE);
-}
-
-bool Logger::HasLogFile() const
-{
-    std::lock_guard lock(m_Lock);
-    return static_cast<bool>(m_pFile);
 }
 
 void Logger::Write(int level, std::string_view message)
