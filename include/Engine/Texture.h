@@ -64,9 +64,7 @@ public:
     size_t GetLevelCount() const { return m_LevelCount; }
     CMipLevel* GetLevel(size_t index) const { return index < m_LevelCount ? &m_pLevels[index] : nullptr; }
 
-    size_t GetCurrentLevel() const { return m_CurrentLevel; }
-    void SetCurrentLevel(size_t index) { m_CurrentLevel = index; }
-    // Queries on the current level (0 when there is no such level).
+    // Queries on the current level, which is the first (0 when there are no levels).
     uint64_t GetWidth() const;
     uint64_t GetHeight() const;
     bool HasAlpha() const;
@@ -74,7 +72,6 @@ public:
 private:
     size_t m_LevelCount;
     std::unique_ptr<CMipLevel[]> m_pLevels;
-    size_t m_CurrentLevel = 0;
 };
 
 // The payload of one mip level. Written back from the level's pixels when the

@@ -70,10 +70,9 @@ TEST(TextReader, ReadsLinesAndCharacters)
     EXPECT_EQ(reader.ReadLine(100), "one");
     EXPECT_EQ(reader.ReadLine(100), "");
     EXPECT_EQ(reader.ReadLine(100), "two\r"); // only one carriage return goes
-    EXPECT_EQ(reader.ReadCharacters(2), "la");
-    EXPECT_EQ(reader.ReadLine(100), "st");
+    EXPECT_EQ(reader.ReadCharacter(), U'l');
+    EXPECT_EQ(reader.ReadLine(100), "ast");
     EXPECT_EQ(reader.ReadLine(100), std::nullopt);
-    EXPECT_EQ(reader.ReadCharacters(5), "");
     EXPECT_EQ(reader.ReadCharacter(), std::nullopt);
 }
 
@@ -106,7 +105,7 @@ TEST(TextWriter, WritesTheMarkerOnlyAtTheStartOfTheStream)
     {
         CTextWriter writer(stream.Get());
         ASSERT_TRUE(writer.Write("h\xC3\xA9"));
-        ASSERT_TRUE(writer.WriteFormatted(" %d", 42));
+        ASSERT_TRUE(writer.Write(" 42"));
     }
     {
         CTextWriter writer(stream.Get()); // not at position 0: no second marker
@@ -114,27 +113,14 @@ TEST(TextWriter, WritesTheMarkerOnlyAtTheStartOfTheStream)
     }
     EXPECT_EQ(Contents(*stream), (Bytes{0xEF, 0xBB, 0xBF, 'h', 0xC3, 0xA9, ' ', '4', '2', '!'}));
 
-    auto wide = MakeRef<CUnlimitedStream>();
-    CTextWriter utf16(wide.Get(), ETextEncoding::Utf16LE);
-    ASSERT_TRUE(utf16.Write("a\xF0\x9F\x98\x80"));
-    EXPECT_EQ(Contents(*wide), (Bytes{0xFF, 0xFE, 'a', 0, 0x3D, 0xD8, 0x00, 0xDE}));
-    wide->Seek(0, SEEK_ORIGIN_START);
-    EXPECT_EQ(CTextReader(wide.Get()).LoadText(), "a\xF0\x9F\x98\x80");
-
     auto bare = MakeRef<CUnlimitedStream>();
-    CTextWriter noMarker(bare.Get(), ETextEncoding::Utf8, false);
+    CTextWriter noMarker(bare.Get(), false);
     ASSERT_TRUE(noMarker.Write("x"));
     EXPECT_EQ(Contents(*bare), Bytes{'x'});
 }
 
-TEST(TextWriter, FormattedTextIsBoundedAndFailuresAreReported)
+TEST(TextWriter, AMarkerThatDoesNotFitFailsTheWrite)
 {
-    auto stream = MakeRef<CUnlimitedStream>();
-    CTextWriter writer(stream.Get(), ETextEncoding::Utf8, false);
-    std::string longText(5000, 'y');
-    ASSERT_TRUE(writer.WriteFormatted("%s", longText.c_str()));
-    EXPECT_EQ(stream->GetSize(), CTextWriter::MAX_FORMATTED_UNITS);
-
     uint8_t small[2];
     auto full = MakeRef<CMemoryStream>(small, sizeof(small), CMemoryStream::ACCESS_WRITE);
     CTextWriter marked(full.Get());

@@ -76,16 +76,6 @@ std::optional<std::string> CTextReader::LoadText()
     return Utf16ToUtf8(m_Text);
 }
 
-std::string CTextReader::ReadCharacters(size_t maxUnits)
-{
-    if (!Decode())
-        return {};
-    size_t count = std::min(maxUnits, m_Text.size() - m_Cursor);
-    std::u16string_view units(m_Text.data() + m_Cursor, count);
-    m_Cursor += count;
-    return Utf16ToUtf8(units);
-}
-
 std::optional<char32_t> CTextReader::ReadCharacter()
 {
     if (!Decode() || m_Cursor >= m_Text.size())
