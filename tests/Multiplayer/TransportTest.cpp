@@ -106,8 +106,13 @@ TEST_P(TransportTest, WhatIsMeantForAPeerThatLeftNeverReachesItsSuccessor)
     // The first leaves and a second connects while the main thread processes nothing:
     // the network thread hands the freed peer to the newcomer.
     pFirst.reset();
-    // Time for the network thread to take the leaving, so the peer is free.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once the network thread has taken the leaving, the peer is free and the main
+    // thread's handle no longer reaches it.
+    SNetAddress address;
+    for (uint64_t deadline = GetTimeMs() + TIMEOUT_MS;
+         m_Server.GetPeerAddress(peer, address) && GetTimeMs() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_FALSE(m_Server.GetPeerAddress(peer, address));
     CBotClient second;
     ASSERT_TRUE(second.StartConnect("127.0.0.1", m_Port));
     for (uint64_t deadline = GetTimeMs() + TIMEOUT_MS; !second.IsConnected() && GetTimeMs() < deadline;)
@@ -119,7 +124,6 @@ TEST_P(TransportTest, WhatIsMeantForAPeerThatLeftNeverReachesItsSuccessor)
     Packet stale(MSG_CHAT);
     ASSERT_TRUE(m_Server.Send(peer, &stale, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0));
     m_Server.Disconnect(peer, 13);
-    SNetAddress address;
     EXPECT_FALSE(m_Server.GetPeerAddress(peer, address));
 
     ASSERT_TRUE(Until([&] { return m_Events.m_Connected.size() == 2; }, {&second}));
