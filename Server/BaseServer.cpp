@@ -16,7 +16,7 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem) : m_pResourceMgr(std::make_uni
     AddConsoleCommands(*this);
     m_pNetObjectMgr = std::make_unique<CNetObjectMgr>(m_pResourceMgr->GetHost(), true);
     m_pNetObjectMgr->SetClientTable(&m_Clients);
-    m_pResourceMgr->SetClientTable(&m_Clients);
+    m_pResourceMgr->SetNetObjectMgr(m_pNetObjectMgr.get());
     RegisterNetworkEventFunctions(*m_pNetObjectMgr);
     RegisterBanFunctions(m_BanList, m_pResourceMgr->GetHost().GetRoot().AddNamespace("server"));
     ReplaceTransport(std::make_unique<CENetServer>(this));

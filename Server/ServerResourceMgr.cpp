@@ -3,8 +3,8 @@
 #include "Engine/Log.h"
 #include "Engine/ScriptingVM.h"
 #include "LuaScripting/LuaScripting.h"
-#include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetMachines/NetMachine.h"
+#include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
 
@@ -22,19 +22,14 @@ CServerResourceMgr::CServerResourceMgr(CFileSystem* pFileSystem) : CNetGameResou
 
 void CServerResourceMgr::OnResourceStateChanged(CResource* pResource)
 {
-    if (!m_pClients)
+    if (!m_pNetObjectMgr)
         return;
     bool bRunning = pResource->IsRunning();
     Packet packet(bRunning ? MSG_RESOURCES_STARTED : MSG_RESOURCE_STOPPED);
     bool bWritten = bRunning ? WriteValue(&packet, uint32_t(1)) && pResource->WriteDescription(&packet)
                              : WriteValue(&packet, HashName(pResource->GetName()));
-    if (!bWritten)
-        return;
-    for (const TRef<CNetMachine>& pClient : m_pClients->GetSlots())
-    {
-        if (pClient)
-            pClient->Send(&packet);
-    }
+    if (bWritten)
+        m_pNetObjectMgr->Broadcast(&packet);
 }
 
 bool CServerResourceMgr::DefineClasses()
@@ -62,8 +57,7 @@ void CServerResourceMgr::LoadResources(const std::vector<SResourceToStart>& reso
 void CServerResourceMgr::SendRunningResources(CNetMachine* pClient) const
 {
     Packet packet(MSG_RESOURCES_STARTED);
-    uint64_t countOffset = packet.Tell();
-    WriteValue(&packet, uint32_t(0));
+    uint64_t countOffset = packet.ReserveCount<uint32_t>();
     uint32_t count = 0;
     for (const TRef<CResource>& pResource : GetResources())
     {
@@ -72,8 +66,7 @@ void CServerResourceMgr::SendRunningResources(CNetMachine* pClient) const
         pResource->WriteDescription(&packet);
         ++count;
     }
-    packet.Seek(static_cast<int64_t>(countOffset), SEEK_ORIGIN_START);
-    WriteValue(&packet, count);
+    packet.PatchCount<uint32_t>(countOffset, count);
     pClient->Send(&packet);
 }
 

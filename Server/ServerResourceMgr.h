@@ -6,8 +6,8 @@
 
 namespace Tessel3D
 {
-class CClientTable;
 class CNetMachine;
+class CNetObjectMgr;
 } // namespace Tessel3D
 
 #include <optional>
@@ -32,8 +32,8 @@ public:
     // issuing client.
     explicit CServerResourceMgr(Tessel3D::CFileSystem* pFileSystem);
 
-    // The clients told about resource starts and stops; none until set.
-    void SetClientTable(const Tessel3D::CClientTable* pClients) { m_pClients = pClients; }
+    // Tells the clients about resource starts and stops; nobody until set.
+    void SetNetObjectMgr(const Tessel3D::CNetObjectMgr* pNetObjectMgr) { m_pNetObjectMgr = pNetObjectMgr; }
     // After a console start or stop: every client receives message 8 (a count of 1
     // and the resource's description) when it runs, otherwise message 9 (the
     // HashName of its name).
@@ -51,5 +51,5 @@ public:
     void SendRunningResources(Tessel3D::CNetMachine* pClient) const;
 
 private:
-    const Tessel3D::CClientTable* m_pClients = nullptr;
+    const Tessel3D::CNetObjectMgr* m_pNetObjectMgr = nullptr;
 };
