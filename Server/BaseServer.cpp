@@ -1,49 +1,46 @@
 #include "BaseServer.h"
 
 #include "Commands/ConsoleCommands.h"
-#include "Network/BanFunctions.h"
 
 #include "Engine/Log.h"
-#include "Multiplayer/NetworkEvents/NetworkEventFunctions.h"
-#include "Multiplayer/Transport/ENetServer.h"
-#include "Scripting/Events/EventType.h"
+
+#include <algorithm>
 
 using namespace Tessel3D;
 
-CBaseServer::CBaseServer(CFileSystem& fileSystem) : m_pResourceMgr(std::make_unique<CServerResourceMgr>(&fileSystem))
+CBaseServer::CBaseServer(CFileSystem& fileSystem, const SCommandLine& commandLine, Context* pContext)
+    : m_Scripts(fileSystem), m_Configuration(commandLine, m_Scripts, pContext),
+      m_Network(m_Configuration.GetSettings(), m_Scripts.GetResourceMgr(), m_Scripts.GetEvents()),
+      m_Admission(m_Network, m_Configuration.GetSettings(), m_Configuration.GetConfigVariables(), m_Scripts.GetEvents(),
+                  m_Scripts.GetResourceMgr().GetHost().GetRoot().AddNamespace("server")),
+      m_PlayerMessages(m_Network, m_Scripts.GetResourceMgr(), m_Scripts.GetEvents()),
+      m_Query(m_Network, m_Configuration.GetSettings(), m_Configuration.GetRules()),
+      m_Parts{&m_Configuration, &m_Network, &m_Admission, &m_PlayerMessages, &m_Scripts, &m_Query}
 {
-    m_Events = RegisterServerEvents(m_pResourceMgr->GetEvents());
     AddConsoleCommands(*this);
-    m_pNetObjectMgr = std::make_unique<CNetObjectMgr>(m_pResourceMgr->GetHost(), true);
-    m_pNetObjectMgr->SetClientTable(&m_Clients);
-    m_pResourceMgr->SetNetObjectMgr(m_pNetObjectMgr.get());
-    RegisterNetworkEventFunctions(*m_pNetObjectMgr);
-    RegisterBanFunctions(m_BanList, m_pResourceMgr->GetHost().GetRoot().AddNamespace("server"));
-    ReplaceTransport(std::make_unique<CENetServer>(this));
 }
 
-void CBaseServer::ApplyCommandLineOverrides()
+CBaseServer::~CBaseServer()
 {
-    const SCommandLine& options = m_CommandLine;
-    m_Settings.port = options.port.value_or(m_Settings.port);
-    m_Settings.httpPort = options.httpPort.value_or(m_Settings.httpPort);
-    m_Settings.rconPort = options.rconPort.value_or(m_Settings.rconPort);
-    m_Settings.maxPlayers = options.maxPlayers.value_or(m_Settings.maxPlayers);
-    m_Settings.bindIP = options.bindIP.value_or(m_Settings.bindIP);
-    m_Settings.multithreaded = options.multithreaded.value_or(m_Settings.multithreaded);
+    Stop();
+}
+
+void CBaseServer::InsertPartBefore(const CServerPart& next, CServerPart& part)
+{
+    m_Parts.insert(std::find(m_Parts.begin(), m_Parts.end(), &next), &part);
+}
+
+bool CBaseServer::Configure(const CElementChunk& root)
+{
+    return std::all_of(m_Parts.begin(), m_Parts.end(), [&root](CServerPart* pPart) { return pPart->Configure(root); });
 }
 
 bool CBaseServer::Start()
 {
     LogInfo("Server is starting...");
-    LogInfo(m_Settings.multithreaded ? "Multithreading: enabled" : "Multithreading: disabled");
+    LogInfo(GetSettings().multithreaded ? "Multithreading: enabled" : "Multithreading: disabled");
     m_FrameTiming.Reset();
-    if (!StartNetwork())
-        return false;
-    m_pResourceMgr->StartResources(m_ResourcesToStart);
-    m_ResourcesToStart.clear();
-    m_Events.m_pServerStart->Trigger();
-    return true;
+    return std::all_of(m_Parts.begin(), m_Parts.end(), [](CServerPart* pPart) { return pPart->Start(); });
 }
 
 bool CBaseServer::Pulse()
@@ -51,20 +48,26 @@ bool CBaseServer::Pulse()
     std::lock_guard lock(m_ServerLock);
     m_FrameTiming.Advance();
     const double frameDelta = m_FrameTiming.GetFrameDelta();
-    m_pResourceMgr->Process(frameDelta);
+    for (CServerPart* pPart : m_Parts)
+        pPart->Service(frameDelta);
     if (m_bStopRequested || m_StopEvent.IsSet())
         return false;
-    ProcessNetwork();
-    auto pArguments = MakeRef<CArgumentArray>();
-    pArguments->AppendDouble(frameDelta);
-    m_Events.m_pProcess->Trigger(*pArguments);
-    RefreshQuerySnapshot();
+    for (CServerPart* pPart : m_Parts)
+        pPart->Pulse(frameDelta);
     return true;
+}
+
+void CBaseServer::Stop()
+{
+    if (std::exchange(m_bStopped, true))
+        return;
+    for (auto it = m_Parts.rbegin(); it != m_Parts.rend(); ++it)
+        (*it)->Stop();
 }
 
 void CBaseServer::ExecuteConsoleLine(std::string_view line)
 {
-    m_pResourceMgr->GetCommands().ExecuteCommand(line, GetConsoleClient(), true);
+    GetResourceMgr().GetCommands().ExecuteCommand(line, m_Network.GetConsoleClient(), true);
 }
 
 void CBaseServer::RequestStop()

@@ -89,8 +89,7 @@ public:
         m_FileSystem.AddDirectoryMount(ResourceRoot());
         auto pTransport = std::make_unique<CFuzzTransport>();
         m_pTransport = pTransport.get();
-        m_Server.ReplaceTransport(std::move(pTransport));
-        m_Server.m_uiNetVersion = 29;
+        m_Server.GetNetwork().ReplaceTransport(std::move(pTransport));
         CServerResourceMgr& resources = m_Server.GetResourceMgr();
         resources.DefineClasses();
         resources.LoadAll(false);
@@ -102,13 +101,13 @@ public:
     {
         Packet packet(messageId);
         packet.Write(pPayload, length);
-        m_Server.OnReceive(peer, packet.GetBuffer(), packet.GetSize());
+        m_Server.GetNetwork().OnReceive(peer, packet.GetBuffer(), packet.GetSize());
         DeliverDisconnects();
     }
 
     void Disconnect(NetPeer peer)
     {
-        m_Server.OnDisconnect(peer, 0);
+        m_Server.GetNetwork().OnDisconnect(peer, 0);
         DeliverDisconnects();
     }
 
@@ -138,7 +137,7 @@ private:
         {
             auto [peer, reason] = m_pTransport->m_Disconnects.front();
             m_pTransport->m_Disconnects.erase(m_pTransport->m_Disconnects.begin());
-            m_Server.OnDisconnect(peer, reason);
+            m_Server.GetNetwork().OnDisconnect(peer, reason);
         }
     }
 

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
     {
         CFileSystem fileSystem;
         CRivoServer server(fileSystem);
-        server.LoadConfiguration(*pRoot);
+        server.Configure(*pRoot);
     }
     return 0;
 }

@@ -31,7 +31,7 @@ public:
     void Handle(std::string_view, std::optional<std::string_view> parameters, CBaseObject* pClient) override
     {
         if (auto* pMachine = dynamic_cast<CNetMachine*>(pClient))
-            m_Server.Chat(pMachine, parameters.value_or(""));
+            m_Server.GetPlayerMessages().Chat(*pMachine, parameters.value_or(""));
     }
 };
 
@@ -52,7 +52,7 @@ public:
 
     void Handle(std::string_view name, std::optional<std::string_view>, CBaseObject* pClient) override
     {
-        if (pClient && pClient != m_Server.GetConsoleClient())
+        if (pClient && pClient != m_Server.GetNetwork().GetConsoleClient())
             return;
         GetRegistry()->Reply(LOG_ERROR,
                              "'%.*s' is not recognized as an internal or external command, operable program or "

@@ -5,8 +5,7 @@
 // secret ones only replace a password record: their clear text never enters the
 // table that every client receives.
 
-#include "BaseServer.h"
-#include "Config/ConfigReading.h"
+#include "Config/Configuration.h"
 #include "Config/Passwords.h"
 #include "Config/SettingLimits.h"
 
@@ -22,7 +21,7 @@ struct SConfigVariableSetter
 {
     const char* name;
     bool secret;
-    void (*apply)(CBaseServer& server, std::string_view value);
+    void (*apply)(SServerSettings& settings, CRules& rules, std::string_view value);
 };
 
 void SetText(std::string& setting, std::string_view value)
@@ -52,26 +51,26 @@ void SetFlag(bool& setting, std::string_view value)
         setting = *flag;
 }
 
-using Server = CBaseServer;
+using Settings = SServerSettings;
 using Value = std::string_view;
 
 const SConfigVariableSetter SETTERS[] = {
-    {"server_name", false, [](Server& server, Value value) { SetText(server.m_Settings.serverName, value); }},
-    {"listen_ip", false, [](Server& server, Value value) { SetText(server.m_Settings.bindIP, value); }},
-    {"listen_port", false, [](Server& server, Value value) { server.m_Settings.port = ParseUInt16(value); }},
-    {"max_players", false, [](Server& server, Value value) { SetMaxPlayers(server.m_Settings.maxPlayers, value); }},
+    {"server_name", false, [](Settings& settings, CRules&, Value value) { SetText(settings.serverName, value); }},
+    {"listen_ip", false, [](Settings& settings, CRules&, Value value) { SetText(settings.bindIP, value); }},
+    {"listen_port", false, [](Settings& settings, CRules&, Value value) { settings.port = ParseUInt16(value); }},
+    {"max_players", false, [](Settings& settings, CRules&, Value value) { SetMaxPlayers(settings.maxPlayers, value); }},
     {"password", true,
-     [](Server& server, Value value)
-     { SetRecord(server.m_Settings.passwordRecord, value, "Failed to change the server password."); }},
-    {"owner", false, [](Server& server, Value value) { server.m_Rules.Set("Owner", value); }},
-    {"website", false, [](Server& server, Value value) { server.m_Rules.Set("Website", value); }},
-    {"gamemode_name", false, [](Server& server, Value value) { SetText(server.m_Settings.gameMode, value); }},
-    {"map_name", false, [](Server& server, Value value) { SetText(server.m_Settings.mapName, value); }},
-    {"rcon", false, [](Server& server, Value value) { SetFlag(server.m_Settings.rcon, value); }},
-    {"rcon_port", false, [](Server& server, Value value) { server.m_Settings.rconPort = ParseUInt16(value); }},
+     [](Settings& settings, CRules&, Value value)
+     { SetRecord(settings.passwordRecord, value, "Failed to change the server password."); }},
+    {"owner", false, [](Settings&, CRules& rules, Value value) { rules.Set("Owner", value); }},
+    {"website", false, [](Settings&, CRules& rules, Value value) { rules.Set("Website", value); }},
+    {"gamemode_name", false, [](Settings& settings, CRules&, Value value) { SetText(settings.gameMode, value); }},
+    {"map_name", false, [](Settings& settings, CRules&, Value value) { SetText(settings.mapName, value); }},
+    {"rcon", false, [](Settings& settings, CRules&, Value value) { SetFlag(settings.rcon, value); }},
+    {"rcon_port", false, [](Settings& settings, CRules&, Value value) { settings.rconPort = ParseUInt16(value); }},
     {"rcon_pass", true,
-     [](Server& server, Value value)
-     { SetRecord(server.m_Settings.rconPasswordRecord, value, "Failed to set the rcon password!"); }},
+     [](Settings& settings, CRules&, Value value)
+     { SetRecord(settings.rconPasswordRecord, value, "Failed to set the rcon password!"); }},
 };
 
 const SConfigVariableSetter* FindSetter(std::string_view name)
@@ -84,11 +83,11 @@ const SConfigVariableSetter* FindSetter(std::string_view name)
 
 } // namespace
 
-void CBaseServer::SetConfigVariable(std::string_view name, std::string_view value, bool readOnly)
+void CConfiguration::SetConfigVariable(std::string_view name, std::string_view value, bool readOnly)
 {
     const SConfigVariableSetter* pSetter = FindSetter(name);
     if (pSetter)
-        pSetter->apply(*this, value);
+        pSetter->apply(m_Settings, m_Rules, value);
     if (!pSetter || !pSetter->secret)
         m_ConfigVariables.Set(name, value, readOnly);
 }

@@ -4,19 +4,30 @@ namespace
 {
 
 const SGameInfo GAMES[] = {
-    {"rivo:one", 1, "/RivoInterface/RivoOneEnums.h", "/vehiclecolours.conf"},
-    {"rivo:two", 2, "/RivoInterface/RivoTwoEnums.h", "/vehiclecolours_two.conf"},
-    {"rivo:three", 3, "/RivoInterface/RivoThreeEnums.h", "/vehiclecolours_three.conf"},
-    {"rivo:four", GAME_RIVO_FOUR, "/RivoInterface/RivoFourEnums.h", "/vehiclecolours_four.conf"},
-    {"ferra", 7, nullptr, nullptr},
+    {"GAME_UNKNOWN", GAME_UNKNOWN, nullptr, nullptr, nullptr},
+    {"GAME_RIVO_ONE", 1, "rivo:one", "/RivoInterface/RivoOneEnums.h", "/vehiclecolours.conf"},
+    {"GAME_RIVO_TWO", 2, "rivo:two", "/RivoInterface/RivoTwoEnums.h", "/vehiclecolours_two.conf"},
+    {"GAME_RIVO_THREE", 3, "rivo:three", "/RivoInterface/RivoThreeEnums.h", "/vehiclecolours_three.conf"},
+    {"GAME_RIVO_FOUR", GAME_RIVO_FOUR, "rivo:four", "/RivoInterface/RivoFourEnums.h", "/vehiclecolours_four.conf"},
+    {"GAME_RIVO_FOUR_EXT", GAME_RIVO_FOUR, nullptr, nullptr, nullptr},
+    {"GAME_FERRA", 7, "ferra", nullptr, nullptr},
+    {"GAME_PALTO_ONE", 10, nullptr, nullptr, nullptr},
+    {"GAME_PALTO_TWO", 11, nullptr, nullptr, nullptr},
+    {"GAME_PALTO_THREE", 12, nullptr, nullptr, nullptr},
+    {"GAME_PALTO_ONE_RE", 13, nullptr, nullptr, nullptr},
 };
 
 } // namespace
 
+std::span<const SGameInfo> GetGames()
+{
+    return GAMES;
+}
+
 uint32_t GetGameId(std::string_view name)
 {
     for (const SGameInfo& game : GAMES)
-        if (name == game.m_pName)
+        if (game.m_pName && name == game.m_pName)
             return game.m_Id;
     return GAME_UNKNOWN;
 }
@@ -24,7 +35,7 @@ uint32_t GetGameId(std::string_view name)
 const SGameInfo* FindGame(uint32_t id)
 {
     for (const SGameInfo& game : GAMES)
-        if (id == game.m_Id)
+        if (game.m_pName && id == game.m_Id)
             return &game;
     return nullptr;
 }

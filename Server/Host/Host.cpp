@@ -4,6 +4,7 @@
 #include "Host/CommandLine.h"
 #include "Host/InputThread.h"
 #include "Host/MainLoop.h"
+#include "Version/ServerVersion.h"
 
 #include "Engine/Assert.h"
 #include "Engine/Chunk.h"
@@ -26,9 +27,6 @@ using namespace Tessel3D;
 namespace
 {
 
-constexpr uint32_t NETWORK_PROTOCOL_VERSION = 29;
-constexpr const char* SERVER_VERSION = "1.7.3";
-constexpr const char* PRODUCT_TOKEN = "VortanServer/1.7.3";
 constexpr const char* LOG_TIMESTAMP_FORMAT = "%d/%m/%Y - %X";
 
 // Routes the stop signals to the server's stop event for as long as it exists.
@@ -88,7 +86,7 @@ bool LoadConfigurationFile(CBaseServer& server, const std::string& path)
         LogError("I can't start because server.xml failed to parse...");
         return false;
     }
-    return server.LoadConfiguration(*pRoot);
+    return server.Configure(*pRoot);
 }
 
 // Runs the lines of "/commandline.txt" (when it exists) as privileged console
@@ -98,7 +96,7 @@ void RunStartupCommands(CBaseServer& server, CFileSystem& fileSystem)
     CCommandRegistry& commands = server.GetResourceMgr().GetCommands();
     if (TRef<Stream> pCommands = fileSystem.Open("/commandline.txt", false))
         commands.ExecuteStream(pCommands.Get());
-    if (server.m_CommandLine.dumpDocumentation)
+    if (server.GetConfiguration().GetCommandLine().dumpDocumentation)
         commands.ExecuteLine("/dumpdoc", true);
 }
 
@@ -113,43 +111,41 @@ int FailureExit()
 int RunServer(Context& context, int argc, const char* const* argv)
 {
     context.Initialise();
-    context.AppendUserAgent(PRODUCT_TOKEN);
+    context.AppendUserAgent(SERVER_PRODUCT_TOKEN);
 
     CFileSystem& fileSystem = *context.GetFileSystem();
     MountEmbeddedArchive(fileSystem);
 
-    auto pServer = std::make_unique<CRivoServer>(fileSystem);
-    pServer->m_uiNetVersion = NETWORK_PROTOCOL_VERSION;
-    pServer->m_Rules.Set("Version", SERVER_VERSION);
+    const SCommandLine commandLine = ParseCommandLine(argc, argv);
+    auto pServer = std::make_unique<CRivoServer>(fileSystem, commandLine, &context);
     CStopSignalRoute stopSignals(pServer->GetStopEvent());
-    pServer->m_CommandLine = ParseCommandLine(argc, argv);
 
-    if (!pServer->m_CommandLine.allowAdmin && !ConfirmRunningAsRoot())
+    if (!commandLine.allowAdmin && !ConfirmRunningAsRoot())
         return 1;
 
-    if (!LoadConfigurationFile(*pServer, pServer->m_CommandLine.configPath))
+    if (!LoadConfigurationFile(*pServer, commandLine.configPath))
         return FailureExit();
-    pServer->ApplyCommandLineOverrides();
     if (!pServer->Start())
         return FailureExit();
     RunStartupCommands(*pServer, fileSystem);
 
     std::unique_ptr<CInputThread> pInputThread;
-    if (!pServer->m_CommandLine.noInput)
+    if (!commandLine.noInput)
     {
         pInputThread = std::make_unique<CInputThread>(pServer->GetConsoleQueue());
         pInputThread->Start();
     }
 
     std::unique_ptr<CPulseHistogram> pPulseTimes;
-    if (pServer->m_CommandLine.pulseStatsPath)
+    if (commandLine.pulseStatsPath)
         pPulseTimes = std::make_unique<CPulseHistogram>();
     RunMainLoop(*pServer, pPulseTimes.get());
 
     pInputThread.reset();
-    if (pPulseTimes && !pPulseTimes->WriteFile(*pServer->m_CommandLine.pulseStatsPath))
-        LogError("Cannot write the pulse times to %s", pServer->m_CommandLine.pulseStatsPath->c_str());
+    if (pPulseTimes && !pPulseTimes->WriteFile(*commandLine.pulseStatsPath))
+        LogError("Cannot write the pulse times to %s", commandLine.pulseStatsPath->c_str());
     LogInfo("Server shutting down...");
+    pServer->Stop();
     return 0;
 }
 

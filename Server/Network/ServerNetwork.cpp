@@ -1,29 +1,76 @@
-// The server's side of the transport: starting it, the console client, what the
-// pulse does with it, connections and disconnections, and server queries.
+#include "Network/ServerNetwork.h"
 
-#include "BaseServer.h"
+#include "Network/ClientMessages.h"
+#include "Scripts/ServerEvents.h"
+#include "Scripts/ServerResourceMgr.h"
+#include "ServerSettings.h"
 
 #include "Engine/Log.h"
+#include "Multiplayer/NetworkEvents/NetworkEventFunctions.h"
+#include "Multiplayer/Transport/ENetServer.h"
+#include "Multiplayer/Transport/MessageIds.h"
+#include "Multiplayer/Transport/Packet.h"
 #include "Scripting/Events/EventType.h"
-
-#include <algorithm>
 
 using namespace Tessel3D;
 
-bool CBaseServer::StartNetwork()
+namespace
 {
-    if (!m_pNetServer->Start(m_Settings.port, m_Settings.bindIP, m_Settings.multithreaded))
+
+template <class Handler> void SetHandler(std::vector<Handler>& handlers, uint32_t messageId, Handler handler)
+{
+    if (messageId >= handlers.size())
+        handlers.resize(messageId + 1);
+    handlers[messageId] = std::move(handler);
+}
+
+template <class Handler> const Handler* FindHandler(const std::vector<Handler>& handlers, uint32_t messageId)
+{
+    return messageId < handlers.size() && handlers[messageId] ? &handlers[messageId] : nullptr;
+}
+
+} // namespace
+
+CServerNetwork::CServerNetwork(const SServerSettings& settings, CServerResourceMgr& resources,
+                               const SServerEvents& events)
+    : m_Settings(settings), m_Events(events), m_NetObjectMgr(resources.GetHost(), true)
+{
+    m_NetObjectMgr.SetClientTable(&m_Clients);
+    resources.SetNetObjectMgr(&m_NetObjectMgr);
+    RegisterNetworkEventFunctions(m_NetObjectMgr);
+    ReplaceTransport(std::make_unique<CENetServer>(this));
+}
+
+void CServerNetwork::HandlePeerMessage(uint32_t messageId, PeerHandler handler)
+{
+    SetHandler(m_PeerHandlers, messageId, std::move(handler));
+}
+
+void CServerNetwork::HandleClientMessage(uint32_t messageId, ClientHandler handler)
+{
+    SetHandler(m_ClientHandlers, messageId, std::move(handler));
+}
+
+void CServerNetwork::OnPeerLeft(std::function<void(NetPeer)> callback)
+{
+    m_PeerLeftCallbacks.push_back(std::move(callback));
+}
+
+void CServerNetwork::ReplaceTransport(std::unique_ptr<CNetServer> pTransport)
+{
+    m_pTransport = std::move(pTransport);
+    m_NetObjectMgr.SetTransport(m_pTransport.get());
+}
+
+bool CServerNetwork::Start()
+{
+    if (!m_pTransport->Start(m_Settings.port, m_Settings.bindIP, m_Settings.multithreaded))
     {
         LogError("Failed to start the server!");
         return false;
     }
     LogInfo("Server is now listening on port %hu max players %d...", m_Settings.port, m_Settings.maxPlayers);
-    CreateConsoleClient();
-    return true;
-}
 
-void CBaseServer::CreateConsoleClient()
-{
     TRef<CNetMachine> pConsole = CreateClient();
     pConsole->SetGame(m_Settings.game, static_cast<int32_t>(m_Settings.gameId));
     pConsole->SetIndex(CNetMachine::CONSOLE_INDEX);
@@ -31,29 +78,64 @@ void CBaseServer::CreateConsoleClient()
     pConsole->SetAdministrator(true);
     pConsole->SetName("Console");
     m_Clients.SetConsole(pConsole.Get());
+    return true;
 }
 
-TRef<CNetMachine> CBaseServer::CreateClient()
+void CServerNetwork::Pulse(double)
 {
-    return MakeRef<CNetMachine>(m_pNetObjectMgr.get());
+    m_pTransport->Process();
 }
 
-void CBaseServer::ProcessNetwork()
+void CServerNetwork::Stop()
 {
-    m_pNetServer->Process();
-    for (const CPasswordVerifier::SVerdict& verdict : m_PasswordVerifier.TakeVerdicts())
-        FinishPasswordCheck(verdict.m_Ticket, verdict.m_bMatches);
+    ReplaceTransport(nullptr);
 }
 
-std::optional<std::string> CBaseServer::GetPeerAddressText(NetPeer peer) const
+TRef<CNetMachine> CServerNetwork::CreateClient()
+{
+    return m_ClientFactory ? m_ClientFactory() : MakeRef<CNetMachine>(&m_NetObjectMgr);
+}
+
+void CServerNetwork::AddClient(int32_t slot, CNetMachine* pClient)
+{
+    m_Clients.Set(slot, pClient);
+    ++m_PlayerCount;
+}
+
+void CServerNetwork::RemoveClient(NetPeer peer, uint32_t reason)
+{
+    // The reason is whatever the peer sent when it left, so it decides nothing: only
+    // the client table tells an admitted peer from one that never was.
+    TRef<CNetMachine> pClient(m_Clients.FindByPeer(peer));
+    if (!pClient)
+        return;
+    auto pArguments = MakeRef<CArgumentArray>();
+    pArguments->AppendObject(pClient.Get());
+    pArguments->AppendInteger(static_cast<int32_t>(reason));
+    m_Events.m_pPlayerQuit->Trigger(*pArguments);
+
+    pClient->DespawnPlayer();
+    --m_PlayerCount;
+    int32_t index = pClient->GetIndex();
+    pClient->SetIndex(-1);
+    // The transport reuses the peer for the next connection: a script still holding
+    // this client must not reach whoever connects next.
+    pClient->SetPeer(nullptr, pClient->GetAddress());
+    m_Clients.Clear(index);
+    Packet left(MSG_CLIENT_LEFT);
+    WriteClientLeft(&left, index);
+    m_NetObjectMgr.Broadcast(&left);
+}
+
+std::optional<std::string> CServerNetwork::GetPeerAddressText(NetPeer peer) const
 {
     SNetAddress address;
-    if (!m_pNetServer->GetPeerAddress(peer, address))
+    if (!m_pTransport->GetPeerAddress(peer, address))
         return std::nullopt;
     return address.ToString();
 }
 
-bool CBaseServer::OnConnect(NetPeer peer)
+bool CServerNetwork::OnConnect(NetPeer peer)
 {
     std::string address = GetPeerAddressText(peer).value_or("");
     LogInfo("CONNECT: %s is attempting to connect", address.c_str());
@@ -62,40 +144,29 @@ bool CBaseServer::OnConnect(NetPeer peer)
     return !m_Events.m_pPlayerConnect->TriggerCancellable(*pArguments);
 }
 
-void CBaseServer::OnDisconnect(NetPeer peer, uint32_t reason)
+void CServerNetwork::OnDisconnect(NetPeer peer, uint32_t reason)
 {
-    // A connect request still waiting for its password verdict is forgotten.
-    std::erase_if(m_PasswordChecks, [peer](const auto& check) { return check.second.m_Peer == peer; });
-    HandleDisconnect(peer, reason);
+    for (const auto& callback : m_PeerLeftCallbacks)
+        callback(peer);
+    RemoveClient(peer, reason);
 }
 
-bool CBaseServer::OnUnconnectedPacket(INetSocket* pSocket, int)
+bool CServerNetwork::OnUnconnectedPacket(INetSocket* pSocket, int)
 {
     return m_QueryResponder.OnUnconnectedPacket(pSocket);
 }
 
-void CBaseServer::RefreshQuerySnapshot()
+void CServerNetwork::ProcessPacket(NetPeer peer, uint32_t messageId, Stream* pPayload)
 {
-    CQuerySnapshot snapshot;
-    snapshot.m_GameId = static_cast<uint8_t>(m_Settings.gameId);
-    snapshot.m_bHasPassword = m_Settings.passwordRecord.has_value();
-    snapshot.m_ServerName = m_Settings.serverName;
-    snapshot.m_GameMode = m_Settings.gameMode;
-    snapshot.m_MapName = m_Settings.mapName;
-    snapshot.m_PlayerCount = static_cast<uint8_t>(m_ulPlayerCount);
-    snapshot.m_MaxPlayers = static_cast<uint8_t>(m_Settings.maxPlayers);
-    for (const TRef<CNetMachine>& pClient : m_Clients.GetSlots())
+    CNetMachine* pClient = m_Clients.FindByPeer(peer);
+    if (!pClient)
     {
-        if (pClient && !pClient->IsConsole())
-            snapshot.m_Players.push_back({static_cast<uint8_t>(pClient->GetIndex()), pClient->GetName()});
+        if (const PeerHandler* pHandler = FindHandler(m_PeerHandlers, messageId))
+            (*pHandler)(peer, pPayload);
+        return;
     }
-    for (const auto& [name, value] : m_Rules)
-        snapshot.m_Rules.push_back({name, value});
-    m_QueryResponder.SetSnapshot(std::move(snapshot));
-}
-
-void CBaseServer::ReplaceTransport(std::unique_ptr<CNetServer> pTransport)
-{
-    m_pNetServer = std::move(pTransport);
-    m_pNetObjectMgr->SetTransport(m_pNetServer.get());
+    if (m_ClientGate && !m_ClientGate(*pClient, messageId))
+        return;
+    if (const ClientHandler* pHandler = FindHandler(m_ClientHandlers, messageId))
+        (*pHandler)(*pClient, pPayload);
 }

@@ -91,4 +91,7 @@ private:
 // The process context, or nullptr before one is initialised.
 Context* GetContext();
 
+// The operating system's name ("Linux"), as scripts read it.
+const std::string& GetOperatingSystemName();
+
 } // namespace Tessel3D

@@ -4,6 +4,7 @@
 // the game's own enumerations read from an enum header at start-up.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,16 @@ private:
     std::vector<SDefine> m_Defines;
 };
 
+// One entry of a compact table of built-in constants.
+struct SNamedValue
+{
+    const char* m_pName;
+    int32_t m_Value;
+};
+
+// Appends each value as a signed define named prefix + name, in table order.
+void AddDefines(CDefineTable& table, std::span<const SNamedValue> values, std::string_view prefix = {});
+
 // Writes "Defines.xml" to a native path: root "Defines", one "Define" per entry in
 // table order with "Name" and "Value", UTF-8. False when the file cannot be written.
 bool WriteDefinesXml(const CDefineTable& table, const std::string& path);
@@ -48,14 +59,11 @@ bool WriteDefinesXml(const CDefineTable& table, const std::string& path);
 // completely.
 bool ParseEnumHeader(Stream* pStream, std::string_view fileName, CDefineTable& table);
 
-// Built-in constants, one function per owner, each called once when its owner is built.
+// The engine's built-in constants; the layers above register their own (network
+// constants with the network object manager, game constants with the game).
 // Key states, SDL2 scan codes and key codes, and key modifiers (resource manager).
 void AddKeyDefines(CDefineTable& table);
 // SEEK_*, LOGTYPE_* and the unsigned COLOUR_* values (resource manager, after the keys).
 void AddStandardDefines(CDefineTable& table);
-// Network and client ids, chat types and disconnect reasons (network object manager).
-void AddNetworkDefines(CDefineTable& table);
-// Server version, game ids and element types (game server manager).
-void AddGameDefines(CDefineTable& table);
 
 } // namespace Tessel3D

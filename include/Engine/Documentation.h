@@ -1,6 +1,7 @@
 #pragma once
 // The documentation files for script authors: XML documents written with
-// TinyXML-2, each starting with a bare XML declaration and saved as UTF-8.
+// TinyXML-2, each starting with the XML declaration (version 1.0, UTF-8) and
+// saved as UTF-8.
 
 #include <tinyxml2.h>
 

@@ -5,7 +5,7 @@
 // table constructs an instance when the class has a constructor.
 
 #include "Engine/ScriptingHost.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScripting.h"
 
 namespace Tessel3D

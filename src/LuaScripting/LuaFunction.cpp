@@ -1,6 +1,6 @@
-#include "LuaScripting/LuaFunction.h"
+#include "LuaFunction.h"
 #include "Engine/Log.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScripting.h"
 
 namespace Tessel3D

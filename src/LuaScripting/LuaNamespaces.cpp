@@ -5,7 +5,7 @@
 
 #include "Engine/Assert.h"
 #include "Engine/ScriptingHost.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScripting.h"
 
 namespace Tessel3D

@@ -5,7 +5,7 @@
 // the call is gone (a Lua error unwinds with longjmp).
 
 #include "Engine/Assert.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScriptEnvironment.h"
 #include "LuaScripting/LuaScripting.h"
 

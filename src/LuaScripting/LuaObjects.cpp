@@ -6,7 +6,7 @@
 
 #include "Engine/Assert.h"
 #include "Engine/ScriptingHost.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScripting.h"
 
 #include <utility>

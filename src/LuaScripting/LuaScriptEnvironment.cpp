@@ -1,6 +1,6 @@
 #include "LuaScripting/LuaScriptEnvironment.h"
 #include "Engine/Log.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScripting.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "LuaScripting/LuaScripting.h"
 #include "Engine/Exception.h"
 #include "Engine/ScriptingHost.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScriptEnvironment.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include "Engine/Log.h"
 #include "Engine/Text.h"
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 #include "LuaScripting/LuaScriptEnvironment.h"
 #include "LuaScripting/LuaScripting.h"
 

@@ -2,7 +2,7 @@
 // namespace tables: a Lua table maps each property name to its ReflectedProperty,
 // so a lookup is one raw table access.
 
-#include "LuaScripting/LuaBinding.h"
+#include "LuaBinding.h"
 
 namespace Tessel3D
 {

@@ -5,9 +5,9 @@
 // crash or stall the server by handing one over.
 
 #include "Engine/ObjectOperations.h"
-#include "LuaScripting/LuaArgumentRef.h"
-#include "LuaScripting/LuaBinding.h"
-#include "LuaScripting/LuaFunction.h"
+#include "LuaArgumentRef.h"
+#include "LuaBinding.h"
+#include "LuaFunction.h"
 #include "LuaScripting/LuaScripting.h"
 
 #include <cstdint>

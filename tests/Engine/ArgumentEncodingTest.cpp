@@ -1,5 +1,5 @@
 #include "Engine/Arguments.h"
-#include "LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

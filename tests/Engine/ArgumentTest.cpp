@@ -1,6 +1,6 @@
 #include "Engine/Arguments.h"
 #include "Engine/Assert.h"
-#include "LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -85,13 +85,11 @@ TEST(BuiltInDefines, KeyCodesWithoutCharactersAreTheirScanCodeWithBit30)
     }
 }
 
-TEST(BuiltInDefines, StandardNetworkAndGameConstants)
+TEST(BuiltInDefines, StandardConstants)
 {
     CDefineTable table;
     AddKeyDefines(table);
     AddStandardDefines(table);
-    AddNetworkDefines(table);
-    AddGameDefines(table);
 
     std::vector<std::string> names = Names(table);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "a name is registered twice";
@@ -102,22 +100,7 @@ TEST(BuiltInDefines, StandardNetworkAndGameConstants)
                          {"COLOUR_TRANSPARENT", 0},
                          {"COLOUR_WHITE", 4294967295},
                          {"COLOUR_RED", 4294901760},
-                         {"COLOUR_ORANGE", 0xFFFF7F00},
-                         {"INVALID_NETWORK_ID", -1},
-                         {"INVALID_CLIENT_ID", -1},
-                         {"CHAT_TYPE_DEBUG", 3},
-                         {"DISCONNECT_TIMEOUT", 0},
-                         {"DISCONNECT_KICKED", 13},
-                         {"DISCONNECT_ANTICHEAT", 14},
-                         {"SERVER_VERSION_MAJOR", 1},
-                         {"SERVER_VERSION_MINOR", 7},
-                         {"SERVER_VERSION_PATCH", 3},
-                         {"GAME_RIVO_FOUR", 5},
-                         {"GAME_RIVO_FOUR_EXT", 5},
-                         {"GAME_PALTO_ONE_RE", 13},
-                         {"ELEMENT_PLAYER", 94},
-                         {"ELEMENT_TRAIN", 2190},
-                         {"ELEMENT_DUMMY", 16386}});
+                         {"COLOUR_ORANGE", 0xFFFF7F00}});
     for (const SDefine& define : table)
         EXPECT_EQ(define.m_bUnsigned, define.m_Name.starts_with("COLOUR_")) << define.m_Name;
 }

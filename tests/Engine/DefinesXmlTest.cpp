@@ -46,7 +46,7 @@ TEST_F(DefinesXmlTest, WritesEveryEntryInTableOrderWithItsSignedness)
 
     std::filesystem::path path = m_Directory / "Defines.xml";
     ASSERT_TRUE(WriteDefinesXml(table, path.string()));
-    EXPECT_EQ(ReadFile(path), "<?xml?>\n"
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                               "<Defines>\n"
                               "    <Define Name=\"KEYSTATE_DOWN\" Value=\"1\"/>\n"
                               "    <Define Name=\"COLOUR_RED\" Value=\"4294901760\"/>\n"
@@ -60,7 +60,7 @@ TEST_F(DefinesXmlTest, AnEmptyTableWritesAnEmptyRoot)
 {
     std::filesystem::path path = m_Directory / "Defines.xml";
     ASSERT_TRUE(WriteDefinesXml(CDefineTable(), path.string()));
-    EXPECT_EQ(ReadFile(path), "<?xml?>\n<Defines/>\n");
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Defines/>\n");
 }
 
 TEST_F(DefinesXmlTest, FailsWhenTheFileCannotBeCreated)

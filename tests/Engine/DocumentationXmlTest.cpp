@@ -3,8 +3,8 @@
 // written before them, and the attributes of each member.
 
 #include "Engine/Documentation.h"
-#include "Engine/FileSystem/FileTestSupport.h"
 #include "Engine/Reflection.h"
+#include "TestSupport/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(DocumentationXmlTest, WritesTheTreeWithSubclassesInsideAParentWrittenBefore
     net.AddFunction("connect", "s|i", Callback, nullptr);
 
     std::string text = WriteDocumentation(root);
-    EXPECT_EQ(text, "<?xml?>\n"
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<Documentation>\n"
                     "    <!--\n"
                     "        Mask Values\n"

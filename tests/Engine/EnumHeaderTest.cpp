@@ -1,6 +1,6 @@
 #include "Engine/Defines.h"
 #include "Engine/Stream.h"
-#include "LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

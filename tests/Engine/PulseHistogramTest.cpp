@@ -2,7 +2,7 @@
 // the benchmarks parse.
 
 #include "Engine/PulseHistogram.h"
-#include "Engine/FileSystem/FileTestSupport.h"
+#include "TestSupport/FileTestSupport.h"
 
 #include <gtest/gtest.h>
 

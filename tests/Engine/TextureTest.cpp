@@ -1,7 +1,7 @@
 #include "Engine/Texture.h"
 #include "ChunkBytes.h"
 #include "Engine/Log.h"
-#include "LogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

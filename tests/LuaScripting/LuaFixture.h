@@ -4,11 +4,11 @@
 // values to the test through `record(...)`, and the test hands values to scripts
 // through `given()`.
 
-#include "Engine/LogCapture.h"
 #include "Engine/NativeState.h"
 #include "Engine/ObjectValue.h"
 #include "Engine/ScriptingHost.h"
 #include "LuaScripting/LuaScripting.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

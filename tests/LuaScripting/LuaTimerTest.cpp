@@ -1,9 +1,9 @@
 // The built-in thread script over the runtime's real timers.
 
-#include "Engine/LogCapture.h"
 #include "Engine/ScriptingHost.h"
 #include "LuaScripting/LuaScripting.h"
 #include "Scripting/Timers/TimerRegistry.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Multiplayer/Transport/BindAddress.h"
+#include "Transport/BindAddress.h"
 
 #include <gtest/gtest.h>
 

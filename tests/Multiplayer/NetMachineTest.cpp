@@ -4,10 +4,10 @@
 #include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
-#include "RecordingNetServer.h"
+#include "TestSupport/RecordingNetServer.h"
 
-#include "Engine/NativeCall.h"
 #include "Engine/ScriptingHost.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "Multiplayer/NetworkEvents/NetworkEventMessage.h"
 #include "Multiplayer/Resources/NetGameResourceMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
-#include "RecordingNetServer.h"
+#include "TestSupport/RecordingNetServer.h"
 
 #include "Engine/FileSystem.h"
-#include "Engine/FileSystem/FileTestSupport.h"
-#include "Engine/LogCapture.h"
-#include "Scripting/TestEngine.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Bot/RawDatagramSocket.h"
-#include "Engine/LogCapture.h"
-#include "Multiplayer/LoopbackServer.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

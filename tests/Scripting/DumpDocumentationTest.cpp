@@ -40,7 +40,7 @@ TEST_F(DumpDocumentationTest, WritesTheFourFilesAndReplies)
     EXPECT_EQ(LevelOf("Documentation dumped"), LOG_INFO);
     EXPECT_EQ(
         Read("Documentation/EventTypes.xml"),
-        "<?xml?>\n"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<EventTypes>\n"
         "    <!--Called when a resource starts-->\n"
         "    <EventType Name=\"OnResourceStart\" Hash=\"1143708828\" Arguments=\"1\" CanPreventDefault=\"true\"/>\n"
@@ -51,14 +51,16 @@ TEST_F(DumpDocumentationTest, WritesTheFourFilesAndReplies)
             std::to_string(HashName("OnScriptEvent")) +
             "\" CanPreventDefault=\"true\"/>\n"
             "</EventTypes>\n");
-    EXPECT_EQ(Read("Documentation/Commands.xml"), "<?xml?>\n"
+    EXPECT_EQ(Read("Documentation/Commands.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                                   "<Commands>\n"
                                                   "    <Command Name=\"dumpdoc\" Hash=\"" +
                                                       std::to_string(HashName("dumpdoc")) +
                                                       "\"/>\n"
                                                       "</Commands>\n");
-    EXPECT_TRUE(Read("Documentation/Defines.xml").starts_with("<?xml?>\n<Defines>\n    <Define Name="));
-    EXPECT_TRUE(Read("Documentation/Documentation.xml").starts_with("<?xml?>\n<Documentation>\n    <!--"));
+    EXPECT_TRUE(Read("Documentation/Defines.xml")
+                    .starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Defines>\n    <Define Name="));
+    EXPECT_TRUE(Read("Documentation/Documentation.xml")
+                    .starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Documentation>\n    <!--"));
 }
 
 TEST_F(DumpDocumentationTest, AFileInPlaceOfTheDirectoryIsReported)

@@ -1,5 +1,5 @@
-#include "Engine/FileSystem/TarBuilder.h"
 #include "ScriptingFixture.h"
+#include "TestSupport/TarBuilder.h"
 
 using namespace Tessel3D;
 

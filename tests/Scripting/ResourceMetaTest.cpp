@@ -1,6 +1,6 @@
-#include "Engine/FileSystem/TarBuilder.h"
-#include "Scripting/Resources/ClientFiles.h"
+#include "Resources/ClientFiles.h"
 #include "ScriptingFixture.h"
+#include "TestSupport/TarBuilder.h"
 
 using namespace Tessel3D;
 

@@ -4,10 +4,10 @@
 // lines written meanwhile.
 
 #include "Engine/FileSystem.h"
-#include "Engine/FileSystem/FileTestSupport.h"
-#include "Engine/LogCapture.h"
 #include "Scripting/Resources/ResourceMgr.h"
-#include "TestEngine.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/TestEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "BaseServer.h"
+#include "Config/ConfigDocument.h"
 
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
-#include "Multiplayer/RecordingNetServer.h"
 #include "Scripting/Events/EventType.h"
+#include "TestSupport/RecordingNetServer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,10 @@ namespace
 {
 
 // A server whose transport opens no socket.
-std::unique_ptr<CBaseServer> MakeServer(CFileSystem& fileSystem)
+std::unique_ptr<CBaseServer> MakeServer(CFileSystem& fileSystem, const SCommandLine& commandLine = {})
 {
-    auto pServer = std::make_unique<CBaseServer>(fileSystem);
-    pServer->ReplaceTransport(std::make_unique<CRecordingNetServer>());
+    auto pServer = std::make_unique<CBaseServer>(fileSystem, commandLine);
+    pServer->GetNetwork().ReplaceTransport(std::make_unique<CRecordingNetServer>());
     return pServer;
 }
 
@@ -59,9 +60,12 @@ TEST_F(BaseServerTest, EitherStopFlagOrStopEventEndsThePulse)
 
 TEST_F(BaseServerTest, StartLogsTheMultithreadingModeAndTheResourceStart)
 {
-    m_Server.m_CommandLine.multithreaded = false;
-    m_Server.ApplyCommandLineOverrides();
-    m_Server.Start();
+    SCommandLine commandLine;
+    commandLine.multithreaded = false;
+    std::unique_ptr<CBaseServer> pServer = MakeServer(m_FileSystem, commandLine);
+    ASSERT_TRUE(LoadConfig(*pServer, ""));
+    m_Lines.clear();
+    pServer->Start();
     EXPECT_EQ(m_Lines, (std::vector<std::string>{"3 Server is starting...", "3 Multithreading: disabled",
                                                  "3 Server is now listening on port 22000 max players 32...",
                                                  "3 Starting resources...", "3 0/0 Resources loaded, 0 failed"}));
@@ -69,14 +73,17 @@ TEST_F(BaseServerTest, StartLogsTheMultithreadingModeAndTheResourceStart)
 
 TEST_F(BaseServerTest, OverridesReplaceOnlyTheGivenSettings)
 {
-    m_Server.m_CommandLine.port = 22010;
-    m_Server.m_CommandLine.maxPlayers = 0;
-    m_Server.ApplyCommandLineOverrides();
-    EXPECT_EQ(m_Server.m_Settings.port, 22010);
-    EXPECT_EQ(m_Server.m_Settings.maxPlayers, 0);
-    EXPECT_EQ(m_Server.m_Settings.httpPort, 22000);
-    EXPECT_EQ(m_Server.m_Settings.rconPort, 23000);
-    EXPECT_TRUE(m_Server.m_Settings.multithreaded);
+    SCommandLine commandLine;
+    commandLine.port = 22010;
+    commandLine.maxPlayers = 0;
+    std::unique_ptr<CBaseServer> pServer = MakeServer(m_FileSystem, commandLine);
+    ASSERT_TRUE(LoadConfig(*pServer, "<port>22020</port><maxplayers>5</maxplayers><httpport>22030</httpport>"));
+    const SServerSettings& settings = pServer->GetSettings();
+    EXPECT_EQ(settings.port, 22010);
+    EXPECT_EQ(settings.maxPlayers, 0);
+    EXPECT_EQ(settings.httpPort, 22030);
+    EXPECT_EQ(settings.rconPort, 23000);
+    EXPECT_TRUE(settings.multithreaded);
 }
 
 TEST_F(BaseServerTest, UnknownConsoleCommandsAreReportedByName)

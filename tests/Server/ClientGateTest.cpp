@@ -5,11 +5,11 @@
 #include "Game/RivoServer.h"
 
 #include "Engine/FileSystem.h"
-#include "Engine/FileSystem/FileTestSupport.h"
-#include "Engine/LogCapture.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
-#include "Multiplayer/RecordingNetServer.h"
 #include "Multiplayer/Transport/MessageIds.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/RecordingNetServer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ protected:
     {
         auto pTransport = std::make_unique<CRecordingNetServer>();
         m_pTransport = pTransport.get();
-        m_Server.ReplaceTransport(std::move(pTransport));
-        m_Server.m_uiNetVersion = 29;
+        m_Server.GetNetwork().ReplaceTransport(std::move(pTransport));
         m_pTransport->m_Addresses[PEER] = {0x0100007F, 4000};
     }
 
@@ -34,7 +33,7 @@ protected:
     {
         Packet packet(messageId);
         writePayload(&packet);
-        m_Server.OnReceive(PEER, packet.GetBuffer(), packet.GetSize());
+        m_Server.GetNetwork().OnReceive(PEER, packet.GetBuffer(), packet.GetSize());
     }
     void ReceiveConnectRequest()
     {

@@ -6,11 +6,11 @@
 #include "Config/ConfigDocument.h"
 
 #include "Engine/FileSystem.h"
-#include "Engine/FileSystem/FileTestSupport.h"
-#include "Engine/LogCapture.h"
 #include "Engine/ScriptingHost.h"
 #include "Engine/ScriptingVM.h"
-#include "Multiplayer/RecordingNetServer.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/RecordingNetServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
     ServerScriptingTest()
     {
         m_FileSystem.AddDirectoryMount(m_Directory.path.string());
-        m_Server.ReplaceTransport(std::make_unique<CRecordingNetServer>());
+        m_Server.GetNetwork().ReplaceTransport(std::make_unique<CRecordingNetServer>());
     }
 
     // A resource with one server-side Lua script.
@@ -92,7 +92,7 @@ TEST_F(ServerScriptingTest, ListedResourcesTakeTheirPrivilegedFlagAndStartInFile
                             "2/4 Resources loaded, 2 failed"));
     EXPECT_EQ(m_Log.Levels().back(), LOG_WARN);
     EXPECT_TRUE(manager.FindResource("chat")->IsRunning());
-    EXPECT_THAT(m_Server.m_ResourcesToStart, IsEmpty());
+    EXPECT_THAT(m_Server.GetScripts().GetResourcesToStart(), IsEmpty());
 }
 
 TEST_F(ServerScriptingTest, ScriptsHearTheServerStartAndEveryPulseWithItsFrameDelta)

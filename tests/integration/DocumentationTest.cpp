@@ -27,7 +27,7 @@ std::unique_ptr<XMLDocument> LoadDocumentation(const ServerProcess& server, cons
     std::optional<std::string> text = server.ReadFile("Documentation/" + fileName);
     auto pDocument = std::make_unique<XMLDocument>();
     EXPECT_TRUE(text) << fileName;
-    EXPECT_TRUE(text && text->starts_with("<?xml?>\n")) << fileName;
+    EXPECT_TRUE(text && text->starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")) << fileName;
     EXPECT_EQ(pDocument->Parse(text.value_or("").c_str()), tinyxml2::XML_SUCCESS) << fileName;
     return pDocument;
 }

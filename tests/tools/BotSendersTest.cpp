@@ -1,5 +1,5 @@
 #include "Bot/BotClient.h"
-#include "Multiplayer/LoopbackServer.h"
+#include "TestSupport/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Bot/FileDigests.h"
 
-#include "Platform/Files.h"
+#include "Engine/FileSystem.h"
 
 #include <algorithm>
 #include <sstream>
@@ -34,10 +34,9 @@ std::string ResolveBelowRoot(const std::string& root, std::string gamePath)
 
 bool DigestFile(const std::string& path, MD5Digest& digest)
 {
-    int fd = Platform::OpenFile(path, Platform::EFileMode::Read);
-    if (fd < 0)
+    TRef<Stream> pFile = CMountedPath("").Open(path, false);
+    if (!pFile)
         return false;
-    TRef<Stream> pFile = TRef<Stream>::Adopt(new CFileStream(fd));
     CMD5 md5;
     std::vector<uint8_t> block(READ_BLOCK);
     uint64_t got;

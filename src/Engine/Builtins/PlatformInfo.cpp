@@ -1,6 +1,6 @@
 #include "Builtins/Builtins.h"
+#include "Engine/Context.h"
 #include "Engine/Thread.h"
-#include "Platform/SystemInfo.h"
 
 #include <string>
 
@@ -12,8 +12,7 @@ namespace
 
 bool GetSystemName(CNativeState& state, int, void*)
 {
-    static const std::string name = Platform::GetSystemDescription().name;
-    state.m_RVal.AppendString(name);
+    state.m_RVal.AppendString(GetOperatingSystemName());
     return true;
 }
 

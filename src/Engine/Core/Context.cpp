@@ -8,6 +8,7 @@
 #include "Platform/Files.h"
 #include "Platform/LocalTime.h"
 #include "Platform/SystemInfo.h"
+#include "Version/EngineVersion.h"
 
 #include <atomic>
 #include <cerrno>
@@ -57,7 +58,7 @@ void Context::Initialise()
 
     Platform::SSystemDescription system = Platform::GetSystemDescription();
     m_UserAgent.clear();
-    AppendUserAgent("Tessel3D/1.2.0");
+    AppendUserAgent(std::string("Tessel3D/") + ENGINE_VERSION);
     // The comment starts with a space of its own, so two spaces separate it from
     // the engine token, as clients and listing services have always seen it.
     AppendUserAgent(" (" + system.name + " " + system.release + "; " + system.machine + ")");
@@ -88,6 +89,12 @@ void Context::AppendUserAgent(std::string_view text)
     if (!m_UserAgent.empty())
         m_UserAgent += ' ';
     m_UserAgent += text;
+}
+
+const std::string& GetOperatingSystemName()
+{
+    static const std::string name = Platform::GetSystemDescription().name;
+    return name;
 }
 
 } // namespace Tessel3D

@@ -2,6 +2,7 @@
 #include "Engine/Text.h"
 #include "Platform/LocalTime.h"
 #include "Platform/SystemInfo.h"
+#include "Version/EngineVersion.h"
 
 namespace Tessel3D
 {
@@ -26,10 +27,6 @@ const LevelStyle& GetLevelStyle(int level)
     constexpr int LEVEL_COUNT = sizeof(LEVEL_STYLES) / sizeof(LEVEL_STYLES[0]);
     return LEVEL_STYLES[level >= 0 && level < LEVEL_COUNT ? level : 0];
 }
-
-constexpr int ENGINE_VERSION_MAJOR = 1;
-constexpr int ENGINE_VERSION_MINOR = 2;
-constexpr int ENGINE_VERSION_PATCH = 0;
 
 const std::string BANNER_RULE(60, '-');
 

@@ -1,4 +1,4 @@
-#include "Defines/NamedValues.h"
+#include "Engine/Defines.h"
 
 namespace Tessel3D
 {

@@ -1,4 +1,4 @@
-#include "Defines/NamedValues.h"
+#include "Engine/Defines.h"
 #include "Engine/Log.h"
 #include "Engine/Stream.h"
 

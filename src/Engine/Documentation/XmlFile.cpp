@@ -7,7 +7,7 @@ namespace Tessel3D
 
 CXmlFile::CXmlFile(const char* pRootName)
 {
-    m_Document.InsertEndChild(m_Document.NewDeclaration("xml"));
+    m_Document.InsertEndChild(m_Document.NewDeclaration());
     m_pRoot = m_Document.NewElement(pRootName);
     m_Document.InsertEndChild(m_pRoot);
 }

@@ -1,4 +1,4 @@
-#include "Multiplayer/NetMachines/ClientFunctions.h"
+#include "NetMachines/ClientFunctions.h"
 
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"

@@ -1,7 +1,8 @@
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 
 #include "Engine/ScriptingHost.h"
-#include "Multiplayer/NetMachines/ClientFunctions.h"
+#include "NetMachines/ClientFunctions.h"
+#include "NetObjects/NetworkDefines.h"
 
 #include <array>
 #include <span>

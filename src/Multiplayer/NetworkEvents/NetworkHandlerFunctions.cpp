@@ -1,4 +1,4 @@
-#include "Multiplayer/NetworkEvents/NetworkHandlerFunctions.h"
+#include "NetworkEvents/NetworkHandlerFunctions.h"
 
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"

@@ -3,7 +3,7 @@
 #include "Engine/Assert.h"
 #include "Engine/ScriptingVM.h"
 #include "Multiplayer/NetMachines/NetMachine.h"
-#include "Multiplayer/NetworkEvents/NetworkHandlerFunctions.h"
+#include "NetworkEvents/NetworkHandlerFunctions.h"
 
 #include <vector>
 

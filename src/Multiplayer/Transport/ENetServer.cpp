@@ -1,10 +1,11 @@
 #include "Multiplayer/Transport/ENetServer.h"
 
 #include "Engine/Log.h"
-#include "Multiplayer/Transport/BindAddress.h"
 #include "Multiplayer/Transport/ENetLibrary.h"
-#include "Multiplayer/Transport/ENetSocket.h"
+#include "Platform/SocketWait.h"
 #include "Platform/ThreadPriority.h"
+#include "Transport/BindAddress.h"
+#include "Transport/ENetSocket.h"
 
 #include <string>
 
@@ -17,6 +18,11 @@ static_assert(ENET_HOST_RECEIVE_BUFFER_SIZE == 256 * 1024 && ENET_HOST_SEND_BUFF
 static_assert(int(NET_SEND_RELIABLE) == int(ENET_PACKET_FLAG_RELIABLE) &&
               int(NET_SEND_UNSEQUENCED) == int(ENET_PACKET_FLAG_UNSEQUENCED));
 static_assert(CENetServer::MAX_PEERS == ENET_PROTOCOL_MAXIMUM_PEER_ID);
+
+CENetServer::CENetServer(INetServerEvents* pEvents)
+    : m_pEvents(pEvents), m_pWake(std::make_unique<Platform::CWakeSignal>())
+{
+}
 
 CENetServer::~CENetServer()
 {
@@ -137,7 +143,7 @@ void CENetServer::StopNetworkThread()
     if (!m_pThread)
         return;
     m_bStopping = true;
-    m_Wake.Raise();
+    m_pWake->Raise();
     m_pThread->Join();
     m_pThread.reset();
 }
@@ -150,9 +156,9 @@ uint32_t CENetServer::NetworkThreadMain(CThreadCB* pThread, void* pUserData)
     {
         // With the queue full only Process (or a send) wakes the thread.
         int socket = pServer->m_bIncomingFull ? -1 : pServer->m_pHost->socket;
-        Platform::WaitForSocketOrWake(socket, pServer->m_Wake, SERVICE_INTERVAL_MS);
+        Platform::WaitForSocketOrWake(socket, *pServer->m_pWake, SERVICE_INTERVAL_MS);
         // Cleared before the work, so a send queued during it wakes the next round.
-        pServer->m_Wake.Clear();
+        pServer->m_pWake->Clear();
         if (pServer->m_bStopping)
             break;
         pServer->ServiceHost();
@@ -178,7 +184,7 @@ void CENetServer::ServiceHost()
     // Stopped at the cap: ENet may hold more that the socket no longer signals, so
     // the network thread comes straight back instead of sleeping.
     if (result > 0)
-        m_Wake.Raise();
+        m_pWake->Raise();
     // Servicing also sends; while it waits for the queue to drain, sends still leave.
     if (m_bIncomingFull)
         enet_host_flush(m_pHost);
@@ -279,7 +285,7 @@ void CENetServer::Process()
         m_IncomingReady.Reset();
     }
     if (m_bIncomingFull.exchange(false) && m_pThread)
-        m_Wake.Raise();
+        m_pWake->Raise();
     for (const SIncoming& record : records)
         Dispatch(record);
 }
@@ -350,7 +356,7 @@ bool CENetServer::Submit(SOutgoing record, CUnlimitedStream* pPacket)
             std::lock_guard lock(m_OutgoingLock);
             m_Outgoing.push_back(std::move(record));
         }
-        m_Wake.Raise();
+        m_pWake->Raise();
         return true;
     }
     std::lock_guard lock(m_HostLock);
@@ -368,7 +374,7 @@ void CENetServer::Disconnect(NetPeer peer, uint32_t reason)
             enet_peer_disconnect(peer, reason);
     }
     if (m_pThread)
-        m_Wake.Raise();
+        m_pWake->Raise();
 }
 
 bool CENetServer::GetPeerAddress(NetPeer peer, SNetAddress& address)

@@ -1,4 +1,4 @@
-#include "Multiplayer/Transport/ENetSocket.h"
+#include "Transport/ENetSocket.h"
 
 namespace Tessel3D
 {

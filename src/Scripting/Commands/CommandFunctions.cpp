@@ -1,4 +1,4 @@
-#include "Scripting/Commands/CommandFunctions.h"
+#include "Commands/CommandFunctions.h"
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"
 #include "Scripting/Commands/CommandRegistry.h"

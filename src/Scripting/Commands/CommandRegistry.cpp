@@ -1,8 +1,8 @@
 #include "Scripting/Commands/CommandRegistry.h"
+#include "Commands/CommandFunctions.h"
 #include "Engine/Log.h"
 #include "Engine/Text.h"
 #include "Engine/TextStream.h"
-#include "Scripting/Commands/CommandFunctions.h"
 
 namespace Tessel3D
 {

@@ -1,4 +1,4 @@
-#include "Scripting/Events/EventFunctions.h"
+#include "Events/EventFunctions.h"
 #include "Engine/Log.h"
 #include "Engine/NativeState.h"
 #include "Scripting/Events/EventRegistry.h"

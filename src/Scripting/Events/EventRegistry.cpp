@@ -1,6 +1,6 @@
 #include "Scripting/Events/EventRegistry.h"
 #include "Engine/ScriptingHost.h"
-#include "Scripting/Events/EventFunctions.h"
+#include "Events/EventFunctions.h"
 
 namespace Tessel3D::EventHandlers
 {

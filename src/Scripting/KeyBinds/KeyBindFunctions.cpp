@@ -1,4 +1,4 @@
-#include "Scripting/KeyBinds/KeyBindFunctions.h"
+#include "KeyBinds/KeyBindFunctions.h"
 #include "Engine/NativeState.h"
 #include "Scripting/KeyBinds/KeyBinds.h"
 #include "Scripting/Resources/CallingResource.h"

@@ -2,7 +2,7 @@
 #include "Engine/Arguments.h"
 #include "Engine/Assert.h"
 #include "Engine/ScriptingHost.h"
-#include "Scripting/KeyBinds/KeyBindFunctions.h"
+#include "KeyBinds/KeyBindFunctions.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Scripting/Resources/ClientFiles.h"
+#include "Resources/ClientFiles.h"
 #include "Engine/Text.h"
 
 #include <vector>

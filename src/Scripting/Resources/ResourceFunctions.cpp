@@ -1,7 +1,7 @@
-#include "Scripting/Resources/ResourceFunctions.h"
+#include "Resources/ResourceFunctions.h"
+#include "Engine/Context.h"
 #include "Engine/NativeState.h"
 #include "Engine/TextStream.h"
-#include "Platform/SystemInfo.h"
 #include "Scripting/Resources/CallingResource.h"
 #include "Scripting/Resources/ResourceMgr.h"
 
@@ -26,8 +26,7 @@ bool GetThisResource(CNativeState& state, void* pUserData, CResource*& pResource
 // "platform": the operating system's name.
 bool GetPlatform(CNativeState& state, int, void*)
 {
-    static const std::string name = Platform::GetSystemDescription().name;
-    state.m_RVal.AppendString(name);
+    state.m_RVal.AppendString(GetOperatingSystemName());
     return true;
 }
 

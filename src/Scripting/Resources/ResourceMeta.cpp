@@ -5,7 +5,7 @@
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
 #include "Engine/Text.h"
-#include "Scripting/Resources/ClientFiles.h"
+#include "Resources/ClientFiles.h"
 #include "Scripting/Resources/Resource.h"
 #include "Scripting/Resources/ResourceMgr.h"
 

@@ -4,7 +4,7 @@
 #include "Engine/Log.h"
 #include "Engine/Text.h"
 #include "Engine/XmlClasses.h"
-#include "Scripting/Resources/ResourceFunctions.h"
+#include "Resources/ResourceFunctions.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "Scripting/Timers/TimerFunctions.h"
+#include "Timers/TimerFunctions.h"
 #include "Engine/NativeState.h"
 #include "Scripting/Resources/CallingResource.h"
 #include "Scripting/Timers/TimerRegistry.h"

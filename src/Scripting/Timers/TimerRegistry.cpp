@@ -1,6 +1,6 @@
 #include "Scripting/Timers/TimerRegistry.h"
 #include "Engine/ScriptingHost.h"
-#include "Scripting/Timers/TimerFunctions.h"
+#include "Timers/TimerFunctions.h"
 
 namespace Tessel3D::TimerHandlers
 {

@@ -1,5 +1,5 @@
 #include "Engine/ObjectValue.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Engine/Log.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

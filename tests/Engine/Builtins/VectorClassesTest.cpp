@@ -1,6 +1,6 @@
 #include "Engine/ObjectOperations.h"
 #include "Engine/ObjectValue.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

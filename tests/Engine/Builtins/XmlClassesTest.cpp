@@ -1,5 +1,5 @@
 #include "Engine/XmlClasses.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

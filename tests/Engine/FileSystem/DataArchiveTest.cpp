@@ -1,4 +1,4 @@
-#include "FileSystem/FileTestSupport.h"
+#include "TestSupport/FileTestSupport.h"
 
 #include "Engine/Tar.h"
 #include "Platform/EmbeddedArchive.h"

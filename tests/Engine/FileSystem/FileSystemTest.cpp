@@ -1,5 +1,5 @@
-#include "FileSystem/FileTestSupport.h"
-#include "FileSystem/TarBuilder.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/TarBuilder.h"
 
 #include "Engine/Exception.h"
 #include "Engine/FileSystem.h"

@@ -1,5 +1,5 @@
-#include "FileSystem/FileTestSupport.h"
-#include "FileSystem/TarBuilder.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/TarBuilder.h"
 
 #include "Engine/Log.h"
 #include "Engine/Tar.h"

@@ -1,7 +1,7 @@
 #include "Engine/NativeState.h"
 #include "Engine/ObjectValue.h"
 #include "Engine/ScriptingHost.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

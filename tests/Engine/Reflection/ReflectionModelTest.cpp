@@ -1,8 +1,8 @@
 #include "Engine/Assert.h"
 #include "Engine/Reflection.h"
 #include "Engine/Text.h"
-#include "LogCapture.h"
-#include "NativeCall.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Engine/ObjectValue.h"
 #include "Engine/ScriptingHost.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Engine/ScriptingHost.h"
 #include "Engine/ScriptingVM.h"
-#include "NativeCall.h"
+#include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
 

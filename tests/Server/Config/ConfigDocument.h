@@ -27,7 +27,7 @@ inline std::unique_ptr<Tessel3D::CElementChunk> ParseConfig(std::string_view bod
 template <class Server> bool LoadConfig(Server& server, std::string_view body)
 {
     std::unique_ptr<Tessel3D::CElementChunk> pRoot = ParseConfig(body);
-    return pRoot && server.LoadConfiguration(*pRoot);
+    return pRoot && server.Configure(*pRoot);
 }
 
 // The lines of a load without those of the resource scan that every accepted

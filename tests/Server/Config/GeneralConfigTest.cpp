@@ -5,7 +5,8 @@
 #include "Config/ConfigDocument.h"
 #include "Config/Passwords.h"
 #include "Engine/FileSystem.h"
-#include "Engine/LogCapture.h"
+#include "TestSupport/LogCapture.h"
+#include "Version/ServerVersion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,9 +21,10 @@ using testing::Pair;
 namespace
 {
 
-std::vector<CRules::Rule> RulesOf(const CBaseServer& server)
+std::vector<CRules::Rule> RulesOf(CBaseServer& server)
 {
-    return {server.m_Rules.begin(), server.m_Rules.end()};
+    const CRules& rules = server.GetConfiguration().GetRules();
+    return {rules.begin(), rules.end()};
 }
 
 class GeneralConfigTest : public testing::Test
@@ -42,7 +44,7 @@ protected:
     CLogCapture m_Log;
     Tessel3D::CFileSystem m_FileSystem; // empty: no resources
     CBaseServer m_Server{m_FileSystem};
-    const SServerSettings& m_Settings = m_Server.m_Settings;
+    const SServerSettings& m_Settings = m_Server.GetSettings();
 };
 
 // Each general key with its default and a configured value, both as the setting
@@ -121,7 +123,7 @@ TEST_F(GeneralConfigTest, EmptyDocumentKeepsEveryDefault)
     EXPECT_FALSE(m_Settings.passwordRecord);
     EXPECT_FALSE(m_Settings.rconPasswordRecord);
     EXPECT_EQ(m_Settings.mapName, "");
-    EXPECT_THAT(m_Server.m_ResourcesToStart, IsEmpty());
+    EXPECT_THAT(m_Server.GetScripts().GetResourcesToStart(), IsEmpty());
     EXPECT_THAT(WithoutResourceScan(m_Log.Lines()), IsEmpty());
 }
 
@@ -199,7 +201,7 @@ TEST_F(GeneralConfigTest, MinClientVersionReplacesTheDefaultsThatScan)
         SCOPED_TRACE(c.text);
         CBaseServer server(m_FileSystem);
         ASSERT_TRUE(LoadConfig(server, std::string("<minclientversion>") + c.text + "</minclientversion>"));
-        EXPECT_EQ(server.m_Settings.minClientVersion, c.version);
+        EXPECT_EQ(server.GetSettings().minClientVersion, c.version);
     }
 }
 
@@ -269,8 +271,8 @@ TEST_F(GeneralConfigTest, SyncChoicesMapToTheirValuesAndUnknownOnesWarn)
         CLogCapture log;
         CBaseServer server(m_FileSystem);
         ASSERT_TRUE(LoadConfig(server, c.body));
-        EXPECT_EQ(server.m_Settings.syncMethod, c.method);
-        EXPECT_EQ(server.m_Settings.syncPacketPriority, c.priority);
+        EXPECT_EQ(server.GetSettings().syncMethod, c.method);
+        EXPECT_EQ(server.GetSettings().syncPacketPriority, c.priority);
         if (c.error)
             EXPECT_THAT(WithoutResourceScan(log.Lines()), ElementsAre(c.error));
         else
@@ -295,7 +297,8 @@ TEST_F(GeneralConfigTest, RconPasswordIsReadOnlyWithRconOnAndEmptyClearsIt)
     ASSERT_TRUE(Load("<rconpassword>adm1n</rconpassword>"));
     EXPECT_FALSE(m_Settings.rconPasswordRecord);
 
-    m_Server.m_Settings.rconPasswordRecord = HashPassword("old");
+    ASSERT_TRUE(Load("<rcon>true</rcon><rconport>23001</rconport><rconpassword>old</rconpassword>"));
+    ASSERT_TRUE(m_Settings.rconPasswordRecord);
     ASSERT_TRUE(Load("<rcon>true</rcon><rconport>23001</rconport><rconpassword></rconpassword>"));
     EXPECT_FALSE(m_Settings.rconPasswordRecord);
     EXPECT_TRUE(m_Settings.rcon);
@@ -306,7 +309,7 @@ TEST_F(GeneralConfigTest, ConfigVariablesFromTheFileAreReadOnlyAndBadOnesAreSkip
     ASSERT_TRUE(Load(R"(<cvar name="trainers" value="0"/><cvar value="1"/><CVar name="colour"/>
                         <cvar name="Weather" value="rain"/><cvar name="weather" value="sun"/>)"));
     std::vector<std::pair<std::string, std::string>> table;
-    for (const SConfigVariable& cvar : m_Server.m_ConfigVariables)
+    for (const SConfigVariable& cvar : m_Server.GetConfiguration().GetConfigVariables())
     {
         EXPECT_TRUE(cvar.m_bReadOnly) << cvar.m_Name;
         table.emplace_back(cvar.m_Name, cvar.m_Value);
@@ -332,8 +335,9 @@ TEST_F(GeneralConfigTest, ConfigVariablesWithSettersOverrideTheKeys)
     EXPECT_TRUE(m_Settings.rcon);
     EXPECT_EQ(m_Settings.rconPort, 23050);
     EXPECT_EQ(m_Settings.bindIP, "127.0.0.1");
-    EXPECT_THAT(RulesOf(m_Server), ElementsAre(Pair("Owner", "Ann"), Pair("Website", "example.invalid")));
-    const SConfigVariable* pServerName = m_Server.m_ConfigVariables.Find("SERVER_NAME");
+    EXPECT_THAT(RulesOf(m_Server),
+                ElementsAre(Pair("Version", SERVER_VERSION), Pair("Owner", "Ann"), Pair("Website", "example.invalid")));
+    const SConfigVariable* pServerName = m_Server.GetConfiguration().GetConfigVariables().Find("SERVER_NAME");
     ASSERT_TRUE(pServerName);
     EXPECT_EQ(pServerName->m_Value, "From cvar");
 }
@@ -341,15 +345,15 @@ TEST_F(GeneralConfigTest, ConfigVariablesWithSettersOverrideTheKeys)
 TEST_F(GeneralConfigTest, SecretConfigVariablesSetRecordsAndStayOutOfTheTable)
 {
     ASSERT_TRUE(Load(R"(<cvar name="password" value="s3cret"/><cvar name="Rcon_Pass" value="adm1n"/>)"));
-    EXPECT_EQ(m_Server.m_ConfigVariables.GetCount(), 0u);
+    EXPECT_EQ(m_Server.GetConfiguration().GetConfigVariables().GetCount(), 0u);
     ASSERT_TRUE(m_Settings.passwordRecord);
     ASSERT_TRUE(m_Settings.rconPasswordRecord);
     EXPECT_TRUE(VerifyPassword("s3cret", *m_Settings.passwordRecord));
     EXPECT_TRUE(VerifyPassword("adm1n", *m_Settings.rconPasswordRecord));
 
-    m_Server.SetConfigVariable("password", "", false);
+    m_Server.GetConfiguration().SetConfigVariable("password", "", false);
     EXPECT_FALSE(m_Settings.passwordRecord);
-    EXPECT_EQ(m_Server.m_ConfigVariables.GetCount(), 0u);
+    EXPECT_EQ(m_Server.GetConfiguration().GetConfigVariables().GetCount(), 0u);
 }
 
 TEST_F(GeneralConfigTest, ConfigVariableSettersKeepTheSettingOnBadValues)
@@ -365,7 +369,8 @@ TEST_F(GeneralConfigTest, RulesKeepTheirOrderAndALaterValueReplacesInPlace)
 {
     ASSERT_TRUE(Load(R"(<rule name="Mode" value="race"/><rule name="mode" value="other"/><rule value="x"/>
                         <rule name="Map"/><rule name="Mode" value="drift"/>)"));
-    EXPECT_THAT(RulesOf(m_Server), ElementsAre(Pair("Mode", "drift"), Pair("mode", "other")));
+    EXPECT_THAT(RulesOf(m_Server),
+                ElementsAre(Pair("Version", SERVER_VERSION), Pair("Mode", "drift"), Pair("mode", "other")));
     EXPECT_THAT(Errors(),
                 ElementsAre("Rule in config without name attribute!", "Rule Map in config without value attribute!"));
 }
@@ -375,7 +380,7 @@ TEST_F(GeneralConfigTest, ResourcesToStartKeepFileOrderAndTheirPrivilegedFlag)
     ASSERT_TRUE(Load(R"(<resources><resource src="chat"/><resource src="admin" privileged="true"/>
                         <resource privileged="true"/><Resource src="race" privileged="0"/>
                         <resource src="odd" privileged="yes"/><other src="skip"/></resources>)"));
-    EXPECT_THAT(m_Server.m_ResourcesToStart,
+    EXPECT_THAT(m_Server.GetScripts().GetResourcesToStart(),
                 ElementsAre(SResourceToStart{"chat", std::nullopt}, SResourceToStart{"admin", true},
                             SResourceToStart{"race", false}, SResourceToStart{"odd", std::nullopt}));
 }
@@ -409,8 +414,8 @@ TEST_F(GeneralConfigTest, GameStringsMapThroughTheGameTable)
         SCOPED_TRACE(c.game);
         CBaseServer server(m_FileSystem);
         ASSERT_TRUE(LoadConfig(server, std::string("<game>") + c.game + "</game>"));
-        EXPECT_EQ(server.m_Settings.game, c.game);
-        EXPECT_EQ(server.m_Settings.gameId, c.id);
-        EXPECT_THAT(server.m_Settings.allowedGames, ElementsAre(c.id));
+        EXPECT_EQ(server.GetSettings().game, c.game);
+        EXPECT_EQ(server.GetSettings().gameId, c.id);
+        EXPECT_THAT(server.GetSettings().allowedGames, ElementsAre(c.id));
     }
 }

@@ -1,8 +1,8 @@
 #include "Game/FileChecks.h"
 
 #include "Engine/FileSystem.h"
-#include "Engine/FileSystem/FileTestSupport.h"
-#include "Engine/LogCapture.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "Engine/Context.h"
 #include "Engine/FileSystem.h"
-#include "Engine/FileSystem/FileTestSupport.h"
-#include "Engine/LogCapture.h"
+#include "TestSupport/FileTestSupport.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,18 +24,30 @@ using testing::StartsWith;
 namespace
 {
 
+// The working directory moved into a directory for the test's life, and a process
+// context whose file system mounts it.
+struct SWorkingContext
+{
+    explicit SWorkingContext(const std::filesystem::path& directory) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(directory);
+        context.Initialise();
+    }
+    ~SWorkingContext() { std::filesystem::current_path(previous); }
+
+    std::filesystem::path previous;
+    Context context{""};
+};
+
 class GameConfigTest : public testing::Test
 {
 protected:
-    GameConfigTest() : m_PreviousDirectory(std::filesystem::current_path())
+    GameConfigTest()
     {
-        std::filesystem::current_path(m_Directory.path);
         m_Directory.Write("vehiclecolours.conf", "# Harrowgate 4x4\n90 43 33\n90 19 46\n");
         m_Directory.Write("vehiclecolours_four.conf", "# No default colours\n");
         m_Directory.Write("RivoInterface/RivoOneEnums.h", "enum eWeather { WEATHER_SUNNY, WEATHER_RAIN = 5 };\n");
-        m_Context.Initialise();
     }
-    ~GameConfigTest() override { std::filesystem::current_path(m_PreviousDirectory); }
 
     // The defines the game's enum header added to the built-in ones.
     static std::vector<std::string> GameDefines(CRivoServer& server)
@@ -53,11 +65,10 @@ protected:
     }
     std::vector<std::string> Defines() { return GameDefines(m_Server); }
 
-    std::filesystem::path m_PreviousDirectory;
     FileTest::TempDirectory m_Directory;
-    Context m_Context{""};
-    CFileSystem m_FileSystem; // the server's resources: none
-    CRivoServer m_Server{m_FileSystem};
+    SWorkingContext m_Working{m_Directory.path};
+    CFileSystem& m_FileSystem = *m_Working.context.GetFileSystem();
+    CRivoServer m_Server{m_FileSystem, {}, &m_Working.context};
     CLogCapture m_Log;
 };
 
@@ -73,13 +84,13 @@ TEST_F(GameConfigTest, FirstGameLoadsItsDataAndKeepsTheDefaults)
     m_Directory.Write("game/handling.cfg", "abc");
     ASSERT_TRUE(LoadConfig(m_Server, R"(<anticheat><file path="data/handling.cfg" src="game/handling.cfg"/></anticheat>
                                         <four_nativemultiplayer>true</four_nativemultiplayer>)"));
-    const CRivoServerManager& manager = *m_Server.m_pManager;
+    const CRivoServerManager& manager = m_Server.GetGame().GetManager();
     EXPECT_THAT(manager.m_VehicleColours.GetSets(90), ElementsAre(Set(43, 33), Set(19, 46)));
     EXPECT_THAT(Defines(), ElementsAre("WEATHER_SUNNY=0", "WEATHER_RAIN=5"));
     EXPECT_THAT(manager.m_FileChecks.GetEntries(),
                 ElementsAre(FieldsAre("data/handling.cfg", "game/handling.cfg", testing::_)));
 
-    const SRivoSettings& game = m_Server.m_GameSettings;
+    const SRivoSettings& game = m_Server.GetGame().GetSettings();
     EXPECT_FALSE(game.syncLocalEntities);
     EXPECT_EQ(game.pickupStreamInDistance, 50.0f);
     EXPECT_EQ(game.pickupStreamOutDistance, 100.0f);
@@ -101,13 +112,13 @@ TEST_F(GameConfigTest, GameKeysAreRead)
         <gunshops>true</gunshops><toiletcamera>true</toiletcamera><nametags>false</nametags>
         <timesync>0</timesync><weathersync>false</weathersync><four_gamemode>3</four_gamemode>
         <four_episode>2</four_episode><minuteduration>0.5</minuteduration>)"));
-    const SRivoSettings& game = m_Server.m_GameSettings;
+    const SRivoSettings& game = m_Server.GetGame().GetSettings();
     EXPECT_TRUE(game.syncLocalEntities);
     EXPECT_EQ(game.pickupStreamInDistance, 20.0f);
     EXPECT_EQ(game.pickupStreamOutDistance, 40.5f);
     EXPECT_EQ(game.fourGameMode, 3);
     EXPECT_EQ(game.fourEpisode, 2);
-    const SWorldSettings& world = m_Server.m_pManager->m_World;
+    const SWorldSettings& world = m_Server.GetGame().GetManager().m_World;
     EXPECT_THAT(std::vector<bool>({world.planes, world.trains, world.stuntJumps, world.uniqueStuntJumps, world.gunShops,
                                    world.toiletCamera, world.nameTags, world.timeSync, world.weatherSync}),
                 ElementsAre(true, true, true, true, true, true, false, false, false));
@@ -118,15 +129,15 @@ TEST_F(GameConfigTest, FourthGameHasItsOwnDefaults)
 {
     // Its enum header is missing here: skipped without a message.
     ASSERT_TRUE(LoadConfig(m_Server, "<game>rivo:four</game>"));
-    EXPECT_TRUE(m_Server.m_GameSettings.fourNativeMultiplayer);
-    EXPECT_EQ(m_Server.m_pManager->m_World.minuteDuration, 2.0f);
-    EXPECT_THAT(m_Server.m_pManager->m_VehicleColours.GetSets(90), IsEmpty());
+    EXPECT_TRUE(m_Server.GetGame().GetSettings().fourNativeMultiplayer);
+    EXPECT_EQ(m_Server.GetGame().GetManager().m_World.minuteDuration, 2.0f);
+    EXPECT_THAT(m_Server.GetGame().GetManager().m_VehicleColours.GetSets(90), IsEmpty());
     EXPECT_THAT(Defines(), IsEmpty());
     EXPECT_THAT(WithoutResourceScan(m_Log.Lines()), IsEmpty());
 
     CRivoServer other(m_FileSystem);
     ASSERT_TRUE(LoadConfig(other, "<game>rivo:four</game><four_nativemultiplayer>false</four_nativemultiplayer>"));
-    EXPECT_FALSE(other.m_GameSettings.fourNativeMultiplayer);
+    EXPECT_FALSE(other.GetGame().GetSettings().fourNativeMultiplayer);
 }
 
 TEST_F(GameConfigTest, GamesWithoutAColourTableDoNotStart)

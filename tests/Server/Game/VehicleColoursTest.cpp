@@ -1,7 +1,7 @@
 #include "Game/VehicleColours.h"
 
-#include "Engine/LogCapture.h"
 #include "Engine/Stream.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,232 @@
+// The connect request (message 1): its checks in order, each refusal with its log
+// line and disconnect reason, and the admission of a client that passes them all.
+// The password check runs on the verifier's thread; the checks after it continue
+// in the pulse that collects the verdict.
+
+#include "Network/Admission.h"
+
+#include "Config/ConfigVariables.h"
+#include "Config/Passwords.h"
+#include "Game/GameTable.h"
+#include "Network/BanFunctions.h"
+#include "Network/ClientMessages.h"
+#include "Network/ServerNetwork.h"
+#include "Scripts/ServerEvents.h"
+#include "ServerSettings.h"
+
+#include "Engine/Log.h"
+#include "Engine/Text.h"
+#include "Multiplayer/NetMachines/DisconnectReason.h"
+#include "Multiplayer/Transport/MessageIds.h"
+#include "Multiplayer/Transport/Packet.h"
+#include "Scripting/Events/EventType.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace Tessel3D;
+
+namespace
+{
+
+// Nicknames are shorter than this many bytes.
+constexpr uint16_t NICKNAME_LIMIT = 32;
+
+// The nickname bytes as text: up to the first NUL, invalid UTF-8 replaced.
+std::string NicknameFromBytes(std::string_view bytes)
+{
+    return SanitizeUtf8(bytes.substr(0, bytes.find('\0')));
+}
+
+} // namespace
+
+CAdmission::CAdmission(CServerNetwork& network, const SServerSettings& settings, const CConfigVariables& variables,
+                       const SServerEvents& events, ReflectedNamespace& serverNamespace)
+    : m_Network(network), m_Settings(settings), m_ConfigVariables(variables), m_Events(events)
+{
+    network.HandlePeerMessage(MSG_CONNECT_REQUEST,
+                              [this](NetPeer peer, Stream* pPayload) { HandleConnectRequest(peer, pPayload); });
+    // A connect request still waiting for its password verdict is forgotten.
+    network.OnPeerLeft(
+        [this](NetPeer peer)
+        { std::erase_if(m_PasswordChecks, [peer](const auto& check) { return check.second.m_Peer == peer; }); });
+    RegisterBanFunctions(m_BanList, serverNamespace);
+}
+
+void CAdmission::AddAdmissionStep(std::function<void(CNetMachine&)> step)
+{
+    m_AdmissionSteps.push_back(std::move(step));
+}
+
+void CAdmission::Pulse(double)
+{
+    for (const CPasswordVerifier::SVerdict& verdict : m_PasswordVerifier.TakeVerdicts())
+        FinishPasswordCheck(verdict.m_Ticket, verdict.m_bMatches);
+}
+
+void CAdmission::Refuse(NetPeer peer, uint32_t reason, const char* format, const std::string& subject)
+{
+    Log(LOG_WARN, format, subject.c_str());
+    m_Network.GetTransport().Disconnect(peer, reason);
+}
+
+void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
+{
+    bool bPasswordPending = std::any_of(m_PasswordChecks.begin(), m_PasswordChecks.end(),
+                                        [peer](const auto& check) { return check.second.m_Peer == peer; });
+    if (bPasswordPending)
+        return;
+
+    SConnectAttempt attempt{peer, {}, {}, {}};
+    if (!m_Network.GetTransport().GetPeerAddress(peer, attempt.m_Address))
+    {
+        m_Network.GetTransport().Disconnect(peer, DISCONNECT_FAILED);
+        return;
+    }
+    attempt.m_AddressText = attempt.m_Address.ToString();
+    const std::string& address = attempt.m_AddressText;
+    if (m_BanList.IsBanned(address, GetTimeMs()))
+        return Refuse(peer, DISCONNECT_BANNED, "CONNECT: %s revoked connection [BANNED]", address);
+
+    uint32_t protocol;
+    if (!ReadValue(pPayload, protocol))
+        return;
+    if (protocol != NETWORK_PROTOCOL_VERSION)
+    {
+        LogWarning("CONNECT: %s (%d) revoked connection [UNSUPPORTED CLIENT]", address.c_str(), protocol);
+        m_Network.GetTransport().Disconnect(peer, DISCONNECT_UNSUPPORTEDCLIENT);
+        return;
+    }
+
+    // Major, minor, patch, build, compared as unsigned numbers in that order.
+    std::array<uint32_t, 4> version, minimum;
+    for (uint32_t& part : version)
+    {
+        if (!ReadValue(pPayload, part))
+            return;
+    }
+    std::transform(m_Settings.minClientVersion.begin(), m_Settings.minClientVersion.end(), minimum.begin(),
+                   [](int32_t part) { return static_cast<uint32_t>(part); });
+    if (version < minimum)
+        return Refuse(peer, DISCONNECT_UNSUPPORTEDCLIENT, "CONNECT: %s revoked connection [UNSUPPORTED CLIENT]",
+                      address);
+
+    std::string password;
+    if (!ReadString(pPayload, password) || (m_Settings.passwordRecord && password.size() > MAX_PASSWORD_BYTES))
+        return Refuse(peer, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]", address);
+    // Without a password record any password is accepted.
+    if (!m_Settings.passwordRecord)
+        return ContinueConnectRequest(attempt, pPayload);
+
+    // Kept while the password is checked: the nickname length, at most its longest
+    // nickname and the game id; anything after them is never read.
+    uint64_t position = pPayload->Tell();
+    attempt.m_Rest.resize(
+        std::min<uint64_t>(pPayload->GetSize() - position, sizeof(uint16_t) + (NICKNAME_LIMIT - 1) + sizeof(uint8_t)));
+    pPayload->Read(attempt.m_Rest.data(), attempt.m_Rest.size());
+    uint64_t ticket = ++m_NextPasswordTicket;
+    m_PasswordChecks.emplace(ticket, std::move(attempt));
+    if (!m_PasswordVerifier.Submit(ticket, password, *m_Settings.passwordRecord))
+        FinishPasswordCheck(ticket, VerifyPassword(password, *m_Settings.passwordRecord));
+}
+
+void CAdmission::FinishPasswordCheck(uint64_t ticket, bool bMatches)
+{
+    // A peer that left meanwhile has been forgotten.
+    auto found = m_PasswordChecks.find(ticket);
+    if (found == m_PasswordChecks.end())
+        return;
+    SConnectAttempt attempt = std::move(found->second);
+    m_PasswordChecks.erase(found);
+    if (!bMatches)
+        return Refuse(attempt.m_Peer, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]",
+                      attempt.m_AddressText);
+    CMemoryStream rest(attempt.m_Rest.data(), attempt.m_Rest.size());
+    ContinueConnectRequest(attempt, &rest);
+}
+
+void CAdmission::ContinueConnectRequest(const SConnectAttempt& attempt, Stream* pRest)
+{
+    NetPeer peer = attempt.m_Peer;
+    uint16_t nicknameLength;
+    if (!ReadValue(pRest, nicknameLength))
+        return;
+    if (nicknameLength == 0 || nicknameLength >= NICKNAME_LIMIT)
+        return Refuse(peer, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
+                      attempt.m_AddressText);
+    std::string bytes(nicknameLength, '\0');
+    if (pRest->Read(bytes.data(), nicknameLength) != nicknameLength)
+        return;
+    std::string nickname = NicknameFromBytes(bytes);
+    if (nickname.empty())
+        return Refuse(peer, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
+                      attempt.m_AddressText);
+
+    uint8_t gameId;
+    if (!ReadValue(pRest, gameId))
+        return;
+    const std::vector<uint32_t>& allowed = m_Settings.allowedGames;
+    if (std::find(allowed.begin(), allowed.end(), gameId) == allowed.end())
+        return Refuse(peer, DISCONNECT_UNSUPPORTEDENGINE, "CONNECT: %s revoked connection [WRONG GAME]", nickname);
+    if (!m_Settings.duplicateNames && IsNicknameTaken(nickname))
+        return Refuse(peer, DISCONNECT_NICKNAMEINUSE, "CONNECT: %s revoked connection [NICKNAME IN USE]", nickname);
+    int32_t slot = m_Network.GetClients().FindFreeSlot();
+    if (static_cast<int64_t>(m_Network.GetPlayerCount()) >= m_Settings.maxPlayers || slot < 0)
+        return Refuse(peer, DISCONNECT_FULL, "CONNECT: %s revoked connection [SERVER FULL]", nickname);
+    Admit(attempt, slot, nickname, gameId);
+}
+
+bool CAdmission::IsNicknameTaken(std::string_view nickname) const
+{
+    const CClientTable::Slots& slots = m_Network.GetClients().GetSlots();
+    return std::any_of(slots.begin(), slots.end(),
+                       [nickname](const TRef<CNetMachine>& pClient)
+                       { return pClient && EqualsIgnoreCase(pClient->GetName(), nickname); });
+}
+
+void CAdmission::Admit(const SConnectAttempt& attempt, int32_t slot, const std::string& nickname, uint8_t gameId)
+{
+    TRef<CNetMachine> pClient = m_Network.CreateClient();
+    const SGameInfo* pGame = FindGame(gameId);
+    pClient->SetPeer(attempt.m_Peer, attempt.m_Address);
+    pClient->SetGame(pGame ? pGame->m_pName : "", gameId);
+    pClient->SetIndex(slot);
+    pClient->SetName(nickname);
+    pClient->SetActive(false);
+    m_Network.AddClient(slot, pClient.Get());
+
+    auto pArguments = MakeRef<CArgumentArray>();
+    pArguments->AppendObject(pClient.Get());
+    m_Events.m_pPlayerJoin->Trigger(*pArguments);
+
+    for (const auto& step : m_AdmissionSteps)
+        step(*pClient);
+
+    Packet variables(MSG_CVARS);
+    WriteConfigVariables(&variables, m_ConfigVariables);
+    pClient->Send(&variables);
+
+    Packet accepted(MSG_CONNECT_ACCEPTED);
+    WriteValue(&accepted, static_cast<uint32_t>(slot));
+    WriteValue(&accepted, m_Settings.httpPort);
+    WriteString(&accepted, m_Settings.httpURL);
+    WriteValue(&accepted, m_Settings.syncInterval);
+    WriteValue(&accepted, uint8_t(0));
+    WriteValue(&accepted, static_cast<uint8_t>(m_Settings.syncMethod));
+    pClient->Send(&accepted);
+
+    Packet gameMode(MSG_GAME_MODE);
+    WriteString(&gameMode, m_Settings.gameMode);
+    pClient->Send(&gameMode);
+    Packet serverName(MSG_SERVER_NAME);
+    WriteString(&serverName, m_Settings.serverName);
+    pClient->Send(&serverName);
+
+    Packet joined(MSG_CLIENT_JOINED);
+    if (WriteClientJoined(&joined, *pClient))
+        m_Network.GetNetObjectMgr().Broadcast(&joined, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0, pClient.Get());
+
+    Packet list(MSG_CLIENT_LIST);
+    WriteClientList(&list, m_Network.GetClients(), static_cast<uint16_t>(m_Settings.maxPlayers));
+    pClient->Send(&list);
+}

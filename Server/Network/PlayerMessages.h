@@ -1,0 +1,40 @@
+#pragma once
+// The messages of admitted clients as a part of the server: ready, chat, commands,
+// key binds, quit, the active flag and script network events, each firing its
+// server event or reaching the scripts' registries.
+
+#include "ServerPart.h"
+
+#include <string_view>
+
+namespace Tessel3D
+{
+class CNetMachine;
+class Stream;
+} // namespace Tessel3D
+
+class CServerNetwork;
+class CServerResourceMgr;
+struct SServerEvents;
+
+class CPlayerMessages : public CServerPart
+{
+public:
+    // Handles the messages of admitted clients the network receives.
+    CPlayerMessages(CServerNetwork& network, CServerResourceMgr& resources, const SServerEvents& events);
+
+    // Chat as the client: "OnPlayerChat", then unless a handler prevented it the
+    // line "<nickname>: <text>" in the log and on every client.
+    void Chat(Tessel3D::CNetMachine& client, std::string_view text);
+
+private:
+    void HandleClientReady(Tessel3D::CNetMachine& client);
+    void HandleChat(Tessel3D::CNetMachine& client, Tessel3D::Stream* pPayload);
+    void HandleCommand(Tessel3D::CNetMachine& client, Tessel3D::Stream* pPayload);
+    void HandleKeyBind(Tessel3D::CNetMachine& client, Tessel3D::Stream* pPayload);
+    void HandleQuit(Tessel3D::CNetMachine& client, Tessel3D::Stream* pPayload);
+
+    CServerNetwork& m_Network;
+    CServerResourceMgr& m_Resources;
+    const SServerEvents& m_Events;
+};
