@@ -2,6 +2,7 @@
 #include "Engine/Context.h"
 #include "Platform/Files.h"
 #include "Platform/SystemInfo.h"
+#include "Version/EngineVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,8 @@ TEST_F(LogTest, BannersOpenAndCloseTheLog)
 
     Platform::SSystemDescription system = Platform::GetSystemDescription();
     std::string expected = RULE + "\r\n--------------------- Logging Started ----------------------\r\n" + RULE +
-                           "\r\nTessel 1.2.0\r\nPlatform: Linux\r\nLinux " + system.release + " " + system.machine +
-                           "\r\n";
+                           "\r\nTessel " + std::string(ENGINE_VERSION) + "\r\nPlatform: Linux\r\nLinux " +
+                           system.release + " " + system.machine + "\r\n";
     if (std::string processor = Platform::GetProcessorBrand(); !processor.empty())
         expected += processor + "\r\n";
     expected += RULE + "\r\n[INFO]    between the banners\r\n" + RULE +
@@ -150,9 +151,9 @@ TEST_F(LogTest, UserAgentNamesTheEngineAndTheSystem)
 {
     StartContext("");
     Platform::SSystemDescription system = Platform::GetSystemDescription();
-    m_pContext->AppendUserAgent("VortanServer/1.7.3");
-    EXPECT_EQ(m_pContext->GetUserAgent(),
-              "Tessel3D/1.2.0  (Linux " + system.release + "; " + system.machine + ") VortanServer/1.7.3");
+    m_pContext->AppendUserAgent("Host/2.0");
+    EXPECT_EQ(m_pContext->GetUserAgent(), "Tessel3D/" + std::string(ENGINE_VERSION) + "  (Linux " + system.release +
+                                              "; " + system.machine + ") Host/2.0");
     EXPECT_EQ(GetContext(), m_pContext.get());
     m_pContext.reset();
     EXPECT_EQ(GetContext(), nullptr);

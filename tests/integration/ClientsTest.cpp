@@ -442,17 +442,11 @@ TEST(ClientsTest, QueryIsAnsweredFromTheServersState)
                              "<rule name=\"Weather\" value=\"Rain\"/>"));
     std::unique_ptr<CBotClient> pBob = server.Join("Bob");
     ASSERT_TRUE(pBob);
-    // Let a pulse refresh the snapshot after the join.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-
     CRawDatagramSocket socket;
     ASSERT_TRUE(socket.IsOpen());
     const Bytes header = {0xFF, 0xFF, 'U', 'G', 'P', 0, 1};
     Bytes information = header;
     information.insert(information.end(), {1, 0x0B, 0x7F, 0x03});
-    ASSERT_TRUE(socket.SendTo("127.0.0.1", server.GetPort(), information));
-    std::optional<Bytes> answer = socket.Receive(2000);
-    ASSERT_TRUE(answer);
     auto text = [](std::string_view value)
     {
         Bytes bytes = {static_cast<uint8_t>(value.size() + 1)};
@@ -479,9 +473,19 @@ TEST(ClientsTest, QueryIsAnsweredFromTheServersState)
                          .Append(text("Bob"))
                          .Value<uint8_t>(2)
                          .Append(text("Version"))
-                         .Append(text("1.7.3"))
+                         .Append(text(VORTAN_VERSION))
                          .Append(text("Weather"))
                          .Append(text("Rain"));
+    // A pulse refreshes the snapshot after the join: ask until the answer shows Bob.
+    std::optional<Bytes> answer;
+    for (int attempt = 0; attempt < 200 && answer != expected; ++attempt)
+    {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(socket.SendTo("127.0.0.1", server.GetPort(), information));
+        answer = socket.Receive(2000);
+        ASSERT_TRUE(answer);
+    }
     EXPECT_EQ(*answer, expected);
 
     Bytes other = header;
