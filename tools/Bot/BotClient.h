@@ -5,6 +5,7 @@
 
 #include "Engine/Arguments.h"
 #include "Engine/Stream.h"
+#include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/NetServer.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ struct SBotMessage
 // Message 1. Every field is sent as given, so tests can probe each admission check.
 struct SConnectRequest
 {
-    uint32_t m_ProtocolVersion = 29;
+    uint32_t m_ProtocolVersion = Tessel3D::NETWORK_PROTOCOL_VERSION;
     uint32_t m_Version[4] = {1, 0, 0, 0}; // major, minor, patch, build
     std::string m_Password;
     std::string m_Nickname;
