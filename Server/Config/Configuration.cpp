@@ -68,6 +68,14 @@ bool ReadMaxPlayers(SServerSettings& settings, const CElementChunk& root)
     return true;
 }
 
+// bcrypt reads only the start of a password, so the rest protects nothing.
+void WarnAboutLongPassword(const char* which, std::string_view password)
+{
+    if (password.size() > BCRYPT_PASSWORD_BYTES)
+        LogWarning("The %s password is longer than %zu bytes: only its first %zu bytes are checked.", which,
+                   BCRYPT_PASSWORD_BYTES, BCRYPT_PASSWORD_BYTES);
+}
+
 bool ReadPortsAndServices(SServerSettings& settings, const CElementChunk& root)
 {
     settings.port = ReadUInt16(root, "port", settings.port);
@@ -86,6 +94,7 @@ bool ReadPortsAndServices(SServerSettings& settings, const CElementChunk& root)
     // Present but empty clears the record: the remote console then accepts no login.
     if (const CElementChunk* pPassword = root.FindChild("rconpassword"))
     {
+        WarnAboutLongPassword("rcon", pPassword->GetText());
         if (!SetPasswordRecord(settings.rconPasswordRecord, pPassword->GetText()))
         {
             LogError("Failed to set the rcon password!");
@@ -150,7 +159,9 @@ void ReadMinClientVersion(SServerSettings& settings, const CElementChunk& root)
 
 bool ReadServerPassword(SServerSettings& settings, const CElementChunk& root)
 {
-    if (SetPasswordRecord(settings.passwordRecord, root.GetChildText("password")))
+    std::string password = root.GetChildText("password");
+    WarnAboutLongPassword("server", password);
+    if (SetPasswordRecord(settings.passwordRecord, password))
         return true;
     // Starting without the password the operator asked for would open the server.
     LogError("Failed to set the server password!");

@@ -11,6 +11,8 @@
 
 // The longest password bcrypt accepts (libxcrypt's limit); no longer one can match.
 constexpr size_t MAX_PASSWORD_BYTES = 512;
+// The bytes of a password bcrypt reads: later bytes do not change the hash.
+constexpr size_t BCRYPT_PASSWORD_BYTES = 72;
 
 // The record of a password, or nullopt when no salt or hash could be made.
 std::optional<std::string> HashPassword(std::string_view password);

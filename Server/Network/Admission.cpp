@@ -46,10 +46,7 @@ CAdmission::CAdmission(CServerNetwork& network, const SServerSettings& settings,
 {
     network.HandlePeerMessage(MSG_CONNECT_REQUEST,
                               [this](NetPeer peer, Stream* pPayload) { HandleConnectRequest(peer, pPayload); });
-    // A connect request still waiting for its password verdict is forgotten.
-    network.OnPeerLeft(
-        [this](NetPeer peer)
-        { std::erase_if(m_PasswordChecks, [peer](const auto& check) { return check.second.m_Peer == peer; }); });
+    network.OnPeerLeft([this](NetPeer peer) { AbandonPasswordChecks(peer); });
     RegisterBanFunctions(m_BanList, serverNamespace);
 }
 
@@ -68,6 +65,27 @@ void CAdmission::Refuse(NetPeer peer, uint32_t reason, const char* format, const
 {
     Log(LOG_WARN, format, subject.c_str());
     m_Network.GetTransport().Disconnect(peer, reason);
+}
+
+// A check that has not started is dropped; one in progress is left to finish, so
+// that a wrong password still counts against its address, but its peer is forgotten.
+void CAdmission::AbandonPasswordChecks(NetPeer peer)
+{
+    for (auto it = m_PasswordChecks.begin(); it != m_PasswordChecks.end();)
+    {
+        if (it->second.m_Peer != peer)
+            ++it;
+        else if (m_PasswordVerifier.Cancel(it->first))
+            it = m_PasswordChecks.erase(it);
+        else
+            (it++)->second.m_Peer = nullptr;
+    }
+}
+
+size_t CAdmission::CountPasswordChecks(uint32_t address) const
+{
+    return std::count_if(m_PasswordChecks.begin(), m_PasswordChecks.end(),
+                         [address](const auto& check) { return check.second.m_Address.m_Host == address; });
 }
 
 void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
@@ -117,6 +135,14 @@ void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
     // Without a password record any password is accepted.
     if (!m_Settings.passwordRecord)
         return ContinueConnectRequest(attempt, pPayload);
+    // An address serving a lockout is refused without a check (its lockout was logged).
+    if (m_LoginThrottle.GetLockout(attempt.m_Address.m_Host, GetTimeMs()) > 0)
+        return m_Network.GetTransport().Disconnect(peer, DISCONNECT_WRONGPASSWORD);
+    // Checks are slow on purpose: one address, or all of them together, may only
+    // keep so many waiting, so nobody can queue work that delays everyone else.
+    if (CountPasswordChecks(attempt.m_Address.m_Host) >= MAX_PASSWORD_CHECKS_PER_ADDRESS ||
+        m_PasswordChecks.size() >= MAX_PASSWORD_CHECKS)
+        return Refuse(peer, DISCONNECT_FAILED, "CONNECT: %s revoked connection [BUSY]", address);
 
     // Kept while the password is checked: the nickname length, at most its longest
     // nickname and the game id; anything after them is never read.
@@ -132,12 +158,20 @@ void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
 
 void CAdmission::FinishPasswordCheck(uint64_t ticket, bool bMatches)
 {
-    // A peer that left meanwhile has been forgotten.
     auto found = m_PasswordChecks.find(ticket);
     if (found == m_PasswordChecks.end())
         return;
     SConnectAttempt attempt = std::move(found->second);
     m_PasswordChecks.erase(found);
+    uint32_t address = attempt.m_Address.m_Host;
+    if (bMatches)
+        m_LoginThrottle.RecordSuccess(address);
+    else if (uint64_t lockoutMs = m_LoginThrottle.RecordFailure(address, GetTimeMs()))
+        LogWarning("CONNECT: %s locked out for %llu seconds after %u wrong passwords", attempt.m_AddressText.c_str(),
+                   static_cast<unsigned long long>((lockoutMs + 999) / 1000), m_LoginThrottle.GetFailures(address));
+    // A peer that left meanwhile is not answered.
+    if (!attempt.m_Peer)
+        return;
     if (!bMatches)
         return Refuse(attempt.m_Peer, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]",
                       attempt.m_AddressText);
@@ -158,7 +192,7 @@ void CAdmission::ContinueConnectRequest(const SConnectAttempt& attempt, Stream* 
     if (pRest->Read(bytes.data(), nicknameLength) != nicknameLength)
         return;
     std::string nickname = NicknameFromBytes(bytes);
-    if (nickname.empty())
+    if (nickname.empty() || EqualsIgnoreCase(nickname, CNetMachine::CONSOLE_NAME))
         return Refuse(peer, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
                       attempt.m_AddressText);
 

@@ -7,6 +7,7 @@
 // It owns the ban list and its script functions.
 
 #include "Network/BanList.h"
+#include "Network/LoginThrottle.h"
 #include "Network/PasswordVerifier.h"
 #include "ServerPart.h"
 
@@ -33,6 +34,10 @@ struct SServerSettings;
 class CAdmission : public CServerPart
 {
 public:
+    // Password checks waiting or running at once, from one address and in all.
+    static constexpr size_t MAX_PASSWORD_CHECKS_PER_ADDRESS = 2;
+    static constexpr size_t MAX_PASSWORD_CHECKS = 32;
+
     // Handles the connect requests the network receives; registers the ban
     // functions in the "server" namespace.
     CAdmission(CServerNetwork& network, const SServerSettings& settings, const CConfigVariables& variables,
@@ -46,8 +51,9 @@ public:
     void Pulse(double frameDelta) override;
 
 private:
-    // A connect request between its checks: the peer, its address, and the
-    // fields after the password, which the checks after the password read.
+    // A connect request between its checks: the peer (null once it left), its
+    // address, and the fields after the password, which the checks after the
+    // password read.
     struct SConnectAttempt
     {
         Tessel3D::NetPeer m_Peer;
@@ -57,6 +63,8 @@ private:
     };
 
     void HandleConnectRequest(Tessel3D::NetPeer peer, Tessel3D::Stream* pPayload);
+    void AbandonPasswordChecks(Tessel3D::NetPeer peer);
+    size_t CountPasswordChecks(uint32_t address) const;
     void FinishPasswordCheck(uint64_t ticket, bool bMatches);
     void ContinueConnectRequest(const SConnectAttempt& attempt, Tessel3D::Stream* pRest);
     void Admit(const SConnectAttempt& attempt, int32_t slot, const std::string& nickname, uint8_t gameId);
@@ -71,6 +79,7 @@ private:
     std::vector<std::function<void(Tessel3D::CNetMachine&)>> m_AdmissionSteps;
     // Addresses refused at connection.
     CBanList m_BanList;
+    CLoginThrottle m_LoginThrottle;
     CPasswordVerifier m_PasswordVerifier;
     // Connect requests waiting for their password verdict, by ticket.
     std::unordered_map<uint64_t, SConnectAttempt> m_PasswordChecks;

@@ -31,6 +31,12 @@ bool CPasswordVerifier::Submit(uint64_t ticket, std::string password, std::strin
     return true;
 }
 
+bool CPasswordVerifier::Cancel(uint64_t ticket)
+{
+    std::lock_guard lock(m_Lock);
+    return std::erase_if(m_Requests, [ticket](const SRequest& request) { return request.m_Ticket == ticket; }) > 0;
+}
+
 std::vector<CPasswordVerifier::SVerdict> CPasswordVerifier::TakeVerdicts()
 {
     std::lock_guard lock(m_Lock);

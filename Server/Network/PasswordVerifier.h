@@ -29,6 +29,9 @@ public:
     // Queues a check; the worker starts with the first one. False when the worker
     // cannot be started (the caller then has no verdict to wait for).
     bool Submit(uint64_t ticket, std::string password, std::string record);
+    // Drops a check that has not started; false when it has started (or finished),
+    // in which case its verdict still comes.
+    bool Cancel(uint64_t ticket);
     // The verdicts that arrived since the last call.
     std::vector<SVerdict> TakeVerdicts();
 

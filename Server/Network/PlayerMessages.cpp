@@ -133,9 +133,9 @@ void CPlayerMessages::HandleKeyBind(CNetMachine& client, Stream* pPayload)
 
 void CPlayerMessages::HandleQuit(CNetMachine& client, Stream* pPayload)
 {
-    uint32_t reason;
-    if (!ReadValue(pPayload, reason))
-        reason = DISCONNECT_GRACEFUL;
+    uint32_t reason = DISCONNECT_GRACEFUL;
+    if (ReadValue(pPayload, reason))
+        reason = ClientGivenReason(reason);
     NetPeer peer = client.GetPeer();
     m_Network.RemoveClient(peer, reason);
     m_Network.GetTransport().Disconnect(peer, reason);

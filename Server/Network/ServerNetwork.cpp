@@ -6,6 +6,7 @@
 #include "ServerSettings.h"
 
 #include "Engine/Log.h"
+#include "Multiplayer/NetMachines/DisconnectReason.h"
 #include "Multiplayer/NetworkEvents/NetworkEventFunctions.h"
 #include "Multiplayer/Transport/ENetServer.h"
 #include "Multiplayer/Transport/MessageIds.h"
@@ -76,7 +77,7 @@ bool CServerNetwork::Start()
     pConsole->SetIndex(CNetMachine::CONSOLE_INDEX);
     pConsole->SetConsole(true);
     pConsole->SetAdministrator(true);
-    pConsole->SetName("Console");
+    pConsole->SetName(CNetMachine::CONSOLE_NAME);
     m_Clients.SetConsole(pConsole.Get());
     return true;
 }
@@ -148,7 +149,8 @@ void CServerNetwork::OnDisconnect(NetPeer peer, uint32_t reason)
 {
     for (const auto& callback : m_PeerLeftCallbacks)
         callback(peer);
-    RemoveClient(peer, reason);
+    // A timeout is the transport's own finding; anything else the peer said itself.
+    RemoveClient(peer, reason == DISCONNECT_TIMEOUT ? reason : ClientGivenReason(reason));
 }
 
 bool CServerNetwork::OnUnconnectedPacket(INetSocket* pSocket, int)

@@ -178,6 +178,10 @@ TEST(ClientsTest, EachRefusalLogsItsReasonAndDisconnectsWithItsCode)
     expectRefusal(request(""), DISCONNECT_INVALIDNICKNAME, "CONNECT: 127.0.0.1 revoked connection [INVALID NICKNAME]");
     expectRefusal(request(std::string(32, 'b')), DISCONNECT_INVALIDNICKNAME,
                   "CONNECT: 127.0.0.1 revoked connection [INVALID NICKNAME]");
+    // Nobody may chat as the console.
+    for (const char* console : {"Console", "cONSOLE"})
+        expectRefusal(request(console), DISCONNECT_INVALIDNICKNAME,
+                      "CONNECT: 127.0.0.1 revoked connection [INVALID NICKNAME]");
     SConnectRequest otherGame = request("Bob");
     otherGame.m_GameId = 2;
     expectRefusal(otherGame, DISCONNECT_UNSUPPORTEDENGINE, "CONNECT: Bob revoked connection [WRONG GAME]");
@@ -408,6 +412,42 @@ addEventHandler("OnPlayerQuit", function(event, client, reason) print("quit " ..
     EXPECT_EQ(left->m_Payload, Bytes(Payload().Value<uint16_t>(1).Value<uint32_t>(0)));
     EXPECT_EQ(process.GetOutput().find("blocked handler ran"), std::string::npos);
     EXPECT_EQ(process.GetOutput().find("'nosuchcommand' is not recognized"), std::string::npos);
+}
+
+TEST(ClientsTest, ClientsCannotClaimTheServersReasonsForLeaving)
+{
+    GameServer server;
+    WriteLuaResource(server.Process(), "watch",
+                     "addEventHandler('OnPlayerQuit', function(event, client, reason) print('quit ' .. client.name "
+                     ".. ' ' .. reason) end)");
+    ASSERT_TRUE(server.Start("<resources><resource src=\"watch\"/></resources>"));
+    // A crash is the client's to report; kicked, banned and the like are not.
+    struct Case
+    {
+        const char* nickname;
+        bool viaQuitMessage;
+        uint32_t claimed;
+        uint32_t believed;
+    };
+    const Case cases[] = {
+        {"Crash", true, DISCONNECT_CRASH, DISCONNECT_CRASH},
+        {"Kicked", true, DISCONNECT_KICKED, DISCONNECT_GRACEFUL},
+        {"Full", true, DISCONNECT_FULL, DISCONNECT_GRACEFUL},
+        {"Banned", false, DISCONNECT_BANNED, DISCONNECT_GRACEFUL},
+        {"Graceful", false, DISCONNECT_GRACEFUL, DISCONNECT_GRACEFUL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nickname);
+        std::unique_ptr<CBotClient> pBot = server.Join(c.nickname);
+        ASSERT_TRUE(pBot);
+        if (c.viaQuitMessage)
+            ASSERT_TRUE(pBot->SendQuit(c.claimed));
+        else
+            pBot->Disconnect(c.claimed);
+        std::string line = "quit " + std::string(c.nickname) + " " + std::to_string(c.believed) + "\n";
+        EXPECT_TRUE(server.Process().WaitForOutput(line)) << server.Process().GetOutput();
+    }
 }
 
 TEST(ClientsTest, SilentClientTimesOutWithReasonZero)

@@ -292,6 +292,24 @@ TEST_F(GeneralConfigTest, PasswordsAreKeptAsRecordsOnly)
     EXPECT_EQ(m_Settings.rconPasswordRecord->find("adm1n"), std::string::npos);
 }
 
+TEST_F(GeneralConfigTest, PasswordsLongerThanBcryptReadsAreWarnedAbout)
+{
+    const std::string longest(72, 'p');
+    ASSERT_TRUE(Load("<password>" + longest +
+                     "</password><rcon>true</rcon><rconport>23001</rconport>"
+                     "<rconpassword>" +
+                     longest + "</rconpassword>"));
+    EXPECT_THAT(LinesAt(Tessel3D::LOG_WARN), IsEmpty());
+
+    ASSERT_TRUE(Load("<password>" + longest +
+                     "x</password><rcon>true</rcon><rconport>23001</rconport>"
+                     "<rconpassword>" +
+                     longest + "y</rconpassword>"));
+    EXPECT_THAT(LinesAt(Tessel3D::LOG_WARN),
+                ElementsAre("The rcon password is longer than 72 bytes: only its first 72 bytes are checked.",
+                            "The server password is longer than 72 bytes: only its first 72 bytes are checked."));
+}
+
 TEST_F(GeneralConfigTest, RconPasswordIsReadOnlyWithRconOnAndEmptyClearsIt)
 {
     ASSERT_TRUE(Load("<rconpassword>adm1n</rconpassword>"));

@@ -24,6 +24,28 @@ TEST(PasswordVerifierTest, VerdictsComeBackForEveryTicket)
     EXPECT_EQ(verdicts, (std::map<uint64_t, bool>{{1, true}, {2, false}, {3, false}}));
 }
 
+TEST(PasswordVerifierTest, CancelledChecksNeverRun)
+{
+    std::optional<std::string> record = HashPassword("secret");
+    ASSERT_TRUE(record);
+    CPasswordVerifier verifier;
+    for (uint64_t ticket = 1; ticket <= 4; ++ticket)
+        ASSERT_TRUE(verifier.Submit(ticket, "secret", *record));
+    // The first may have started already; the queued ones have not.
+    EXPECT_TRUE(verifier.Cancel(3));
+    EXPECT_FALSE(verifier.Cancel(3));
+    EXPECT_FALSE(verifier.Cancel(99));
+
+    std::map<uint64_t, bool> verdicts;
+    for (int attempt = 0; attempt < 500 && verdicts.size() < 3; ++attempt)
+    {
+        for (const CPasswordVerifier::SVerdict& verdict : verifier.TakeVerdicts())
+            verdicts[verdict.m_Ticket] = verdict.m_bMatches;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(verdicts, (std::map<uint64_t, bool>{{1, true}, {2, true}, {4, true}}));
+}
+
 TEST(PasswordVerifierTest, DestructionAbandonsWaitingRequests)
 {
     std::optional<std::string> record = HashPassword("secret");

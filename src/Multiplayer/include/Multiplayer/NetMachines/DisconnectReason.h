@@ -26,4 +26,12 @@ enum EDisconnectReason : uint32_t
     DISCONNECT_ANTICHEAT = 14,
 };
 
+// The reason a client gives for leaving, as the server believes it: a graceful
+// leave or a crash; any other reason (kicked, banned, full, ...) is only the
+// server's to give, so a client claiming it has simply left.
+inline uint32_t ClientGivenReason(uint32_t reason)
+{
+    return reason == DISCONNECT_CRASH ? DISCONNECT_CRASH : DISCONNECT_GRACEFUL;
+}
+
 } // namespace Tessel3D

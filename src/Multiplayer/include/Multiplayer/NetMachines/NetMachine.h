@@ -27,6 +27,8 @@ class CNetMachine : public CBaseObject
 public:
     // Index of the console, which never takes a slot of the client table.
     static constexpr int32_t CONSOLE_INDEX = 255;
+    // The console's nickname, which no player may take.
+    static constexpr const char* CONSOLE_NAME = "Console";
 
     explicit CNetMachine(CNetObjectMgr* pManager);
 
