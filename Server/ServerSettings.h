@@ -63,4 +63,8 @@ struct SServerSettings
     float streamInDistance = 100.0f;
     float streamOutDistance = 200.0f;
     uint16_t streamInterval = 1000; // milliseconds between stream checks
+
+    // Seconds a connection has from connecting until it is admitted (connect
+    // request, password and the game's checks); then it is dropped.
+    uint32_t admissionTimeout = 30;
 };

@@ -205,6 +205,18 @@ bool ReadStreaming(SServerSettings& settings, const CElementChunk& root)
     return true;
 }
 
+// Seconds a connection may take to be admitted; at least one.
+void ReadAdmissionTimeout(SServerSettings& settings, const CElementChunk& root)
+{
+    int32_t seconds = root.GetChildInteger("admissiontimeout", static_cast<int32_t>(settings.admissionTimeout));
+    if (seconds < 1)
+    {
+        LogError("The admissiontimeout must be at least 1 second, using %u!", settings.admissionTimeout);
+        return;
+    }
+    settings.admissionTimeout = static_cast<uint32_t>(seconds);
+}
+
 } // namespace
 
 CConfiguration::CConfiguration(const SCommandLine& commandLine, CServerScripts& scripts, Context* pContext)
@@ -248,6 +260,7 @@ bool CConfiguration::Configure(const CElementChunk& root)
     ReadGame(m_Settings, root);
     if (!ReadStreaming(m_Settings, root))
         return false;
+    ReadAdmissionTimeout(m_Settings, root);
     ApplyCommandLineOverrides();
     return true;
 }

@@ -37,13 +37,15 @@ CRivoGame::CRivoGame(CServerNetwork& network, CAdmission& admission, const CConf
         });
     network.HandleClientMessage(MSG_FILE_CHECK, [this](CNetMachine& client, Stream* pReply)
                                 { CheckFileReply(static_cast<CRivoClient&>(client), pReply); });
-    // Asks every admitted client for the digests of the checked game files.
+    // Asks every admitted client for the digests of the checked game files; its
+    // admission completes when they match.
     admission.AddAdmissionStep(
         [this](CNetMachine& client)
         {
             Packet request(MSG_FILE_CHECK);
             m_Manager.m_FileChecks.WriteRequest(&request);
             client.Send(&request);
+            return false;
         });
 }
 
@@ -61,6 +63,7 @@ void CRivoGame::CheckFileReply(CRivoClient& client, Stream* pReply)
     {
     case EFileCheckVerdict::Passed:
         client.m_bFileCheckPassed = true;
+        m_Network.CompleteAdmission(peer);
         return;
     case EFileCheckVerdict::WrongCount:
         LogWarning("CONNECT: %s revoked connection [CRC CHECK FAILED]", address->c_str());

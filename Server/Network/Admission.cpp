@@ -50,7 +50,7 @@ CAdmission::CAdmission(CServerNetwork& network, const SServerSettings& settings,
     RegisterBanFunctions(m_BanList, serverNamespace);
 }
 
-void CAdmission::AddAdmissionStep(std::function<void(CNetMachine&)> step)
+void CAdmission::AddAdmissionStep(std::function<bool(CNetMachine&)> step)
 {
     m_AdmissionSteps.push_back(std::move(step));
 }
@@ -233,8 +233,11 @@ void CAdmission::Admit(const SConnectAttempt& attempt, int32_t slot, const std::
     pArguments->AppendObject(pClient.Get());
     m_Events.m_pPlayerJoin->Trigger(*pArguments);
 
+    bool bComplete = true;
     for (const auto& step : m_AdmissionSteps)
-        step(*pClient);
+        bComplete = step(*pClient) && bComplete;
+    if (bComplete)
+        m_Network.CompleteAdmission(attempt.m_Peer);
 
     Packet variables(MSG_CVARS);
     WriteConfigVariables(&variables, m_ConfigVariables);

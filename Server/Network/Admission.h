@@ -44,8 +44,10 @@ public:
                const SServerEvents& events, Tessel3D::ReflectedNamespace& serverNamespace);
 
     // A step of the game run for every admitted client, after "OnPlayerJoin" and
-    // before the client receives the configuration variables.
-    void AddAdmissionStep(std::function<void(Tessel3D::CNetMachine& client)> step);
+    // before the client receives the configuration variables. A step that returns
+    // false holds the admission open (its time keeps running) until the game
+    // completes it with CServerNetwork::CompleteAdmission.
+    void AddAdmissionStep(std::function<bool(Tessel3D::CNetMachine& client)> step);
 
     // Applies the password verdicts that arrived.
     void Pulse(double frameDelta) override;
@@ -76,7 +78,7 @@ private:
     const SServerSettings& m_Settings;
     const CConfigVariables& m_ConfigVariables;
     const SServerEvents& m_Events;
-    std::vector<std::function<void(Tessel3D::CNetMachine&)>> m_AdmissionSteps;
+    std::vector<std::function<bool(Tessel3D::CNetMachine&)>> m_AdmissionSteps;
     // Addresses refused at connection.
     CBanList m_BanList;
     CLoginThrottle m_LoginThrottle;

@@ -6,6 +6,7 @@
 #include "ServerSettings.h"
 
 #include "Engine/Log.h"
+#include "Engine/Thread.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
 #include "Multiplayer/NetworkEvents/NetworkEventFunctions.h"
 #include "Multiplayer/Transport/ENetServer.h"
@@ -85,6 +86,27 @@ bool CServerNetwork::Start()
 void CServerNetwork::Pulse(double)
 {
     m_pTransport->Process();
+    DropLateAdmissions();
+}
+
+void CServerNetwork::DropLateAdmissions()
+{
+    uint64_t now = GetTimeMs();
+    std::vector<NetPeer> late;
+    for (const auto& [peer, deadline] : m_AdmissionDeadlines)
+    {
+        if (now >= deadline)
+            late.push_back(peer);
+    }
+    for (NetPeer peer : late)
+    {
+        LogWarning("CONNECT: %s revoked connection [TIMED OUT]", GetPeerAddressText(peer).value_or("").c_str());
+        m_AdmissionDeadlines.erase(peer);
+        for (const auto& callback : m_PeerLeftCallbacks)
+            callback(peer);
+        RemoveClient(peer, DISCONNECT_TIMEOUT);
+        m_pTransport->Disconnect(peer, DISCONNECT_TIMEOUT);
+    }
 }
 
 void CServerNetwork::Stop()
@@ -95,6 +117,12 @@ void CServerNetwork::Stop()
 TRef<CNetMachine> CServerNetwork::CreateClient()
 {
     return m_ClientFactory ? m_ClientFactory() : MakeRef<CNetMachine>(&m_NetObjectMgr);
+}
+
+void CServerNetwork::CompleteAdmission(NetPeer peer)
+{
+    m_AdmissionDeadlines.erase(peer);
+    m_pTransport->MarkPeerAdmitted(peer);
 }
 
 void CServerNetwork::AddClient(int32_t slot, CNetMachine* pClient)
@@ -140,6 +168,7 @@ bool CServerNetwork::OnConnect(NetPeer peer)
 {
     std::string address = GetPeerAddressText(peer).value_or("");
     LogInfo("CONNECT: %s is attempting to connect", address.c_str());
+    m_AdmissionDeadlines[peer] = GetTimeMs() + uint64_t(m_Settings.admissionTimeout) * 1000;
     auto pArguments = MakeRef<CArgumentArray>();
     pArguments->AppendString(address);
     return !m_Events.m_pPlayerConnect->TriggerCancellable(*pArguments);
@@ -147,6 +176,7 @@ bool CServerNetwork::OnConnect(NetPeer peer)
 
 void CServerNetwork::OnDisconnect(NetPeer peer, uint32_t reason)
 {
+    m_AdmissionDeadlines.erase(peer);
     for (const auto& callback : m_PeerLeftCallbacks)
         callback(peer);
     // A timeout is the transport's own finding; anything else the peer said itself.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CServerResourceMgr;
@@ -53,12 +54,16 @@ public:
 
     // Starts the transport on the configured port and creates the console client.
     bool Start() override;
-    // Dispatches what the transport received.
+    // Dispatches what the transport received and drops peers whose admission
+    // took too long.
     void Pulse(double frameDelta) override;
     // Stops the transport; its thread no longer answers queries through this part.
     void Stop() override;
 
     Tessel3D::TRef<Tessel3D::CNetMachine> CreateClient();
+    // Ends the peer's admission: it is no longer dropped when its admission time
+    // runs out, and the transport lets it buffer as much as any player.
+    void CompleteAdmission(Tessel3D::NetPeer peer);
     // An admitted client takes its slot and counts as a player.
     void AddClient(int32_t slot, Tessel3D::CNetMachine* pClient);
     // The end of an admitted client: "OnPlayerQuit", its slot emptied, everyone
@@ -89,6 +94,7 @@ protected:
     void ProcessPacket(Tessel3D::NetPeer peer, uint32_t messageId, Tessel3D::Stream* pPayload) override;
 
 private:
+    void DropLateAdmissions();
     const SServerSettings& m_Settings;
     const SServerEvents& m_Events;
     Tessel3D::CClientTable m_Clients;
@@ -100,6 +106,8 @@ private:
     ClientGate m_ClientGate;
     ClientFactory m_ClientFactory;
     std::vector<std::function<void(Tessel3D::NetPeer)>> m_PeerLeftCallbacks;
+    // Peers being admitted and when their time runs out (engine clock).
+    std::unordered_map<Tessel3D::NetPeer, uint64_t> m_AdmissionDeadlines;
     // Declared before the transport: its thread answers queries until it is gone.
     Tessel3D::CQueryResponder m_QueryResponder;
     std::unique_ptr<Tessel3D::CNetServer> m_pTransport;

@@ -1,4 +1,5 @@
 #include "Bot/RawDatagramSocket.h"
+#include "Multiplayer/NetMachines/DisconnectReason.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
 #include "TestSupport/LogCapture.h"
@@ -211,6 +212,29 @@ TEST_P(TransportTest, QueriesAreAnsweredBeforeENetAndEverythingElseReachesENet)
 
     EXPECT_EQ(m_Events.Unconnected(), (std::vector<Bytes>{query, declined}));
     EXPECT_FALSE(socket.Receive(50)) << "the declined datagram got no answer";
+}
+
+TEST_P(TransportTest, PeersNotYetAdmittedMayBufferOnlyALittle)
+{
+    // A message far above what a peer needs before its admission, arriving in
+    // fragments the transport must hold until the last one.
+    const Bytes large(1024 * 1024, 0x5A);
+    CBotClient stranger;
+    NetPeer strangerPeer = ConnectBot(stranger);
+    ASSERT_NE(strangerPeer, nullptr);
+    ASSERT_TRUE(stranger.SendRaw(large.data(), large.size()));
+    ASSERT_TRUE(Until([&] { return !m_Events.m_Disconnected.empty(); }, {&stranger}));
+    EXPECT_EQ(m_Events.m_Disconnected[0], std::make_pair(strangerPeer, uint32_t(DISCONNECT_FAILED)));
+    EXPECT_TRUE(m_Events.m_Received.empty());
+
+    CBotClient player;
+    NetPeer playerPeer = ConnectBot(player);
+    ASSERT_NE(playerPeer, nullptr);
+    m_Server.MarkPeerAdmitted(playerPeer);
+    ASSERT_TRUE(player.SendRaw(large.data(), large.size()));
+    ASSERT_TRUE(Until([&] { return !m_Events.m_Received.empty(); }, {&player}));
+    EXPECT_EQ(m_Events.m_Received[0].first, playerPeer);
+    EXPECT_EQ(m_Events.m_Received[0].second.size(), large.size());
 }
 
 TEST_P(TransportTest, UncompressedClientsAreUnderstoodAndCompressionCanBeSwitchedOff)

@@ -414,6 +414,21 @@ addEventHandler("OnPlayerQuit", function(event, client, reason) print("quit " ..
     EXPECT_EQ(process.GetOutput().find("'nosuchcommand' is not recognized"), std::string::npos);
 }
 
+TEST(ClientsTest, ConnectionsThatAreNotAdmittedInTimeAreDroppedAndFreeTheirSlots)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<maxplayers>2</maxplayers><admissiontimeout>1</admissiontimeout>"));
+    // One never asks to connect; two take both slots and never answer the file check.
+    std::unique_ptr<CBotClient> pSilent = server.Connect();
+    std::unique_ptr<CBotClient> pFirst = server.Admit("SquatOne");
+    std::unique_ptr<CBotClient> pSecond = server.Admit("SquatTwo");
+    ASSERT_TRUE(pSilent && pFirst && pSecond);
+    for (CBotClient* pSquatter : {pSilent.get(), pFirst.get(), pSecond.get()})
+        EXPECT_EQ(pSquatter->WaitForDisconnect(), DISCONNECT_TIMEOUT);
+    EXPECT_TRUE(server.Process().WaitForOutput("CONNECT: 127.0.0.1 revoked connection [TIMED OUT]\n"));
+    EXPECT_TRUE(server.Join("Player"));
+}
+
 TEST(ClientsTest, ClientsCannotClaimTheServersReasonsForLeaving)
 {
     GameServer server;

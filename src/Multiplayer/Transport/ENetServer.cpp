@@ -1,6 +1,7 @@
 #include "Multiplayer/Transport/ENetServer.h"
 
 #include "Engine/Log.h"
+#include "Multiplayer/NetMachines/DisconnectReason.h"
 #include "Multiplayer/Transport/ENetLibrary.h"
 #include "Platform/SocketWait.h"
 #include "Platform/ThreadPriority.h"
@@ -181,6 +182,7 @@ void CENetServer::ServiceHost()
     }
     if (result < 0)
         ReportServiceFailure();
+    DropOverfullUnadmitted();
     // Stopped at the cap: ENet may hold more that the socket no longer signals, so
     // the network thread comes straight back instead of sleeping.
     if (result > 0)
@@ -228,10 +230,16 @@ void CENetServer::QueueIncoming(const ENetEvent& event)
     uint32_t& session = m_Sessions[IndexOf(event.peer)];
     auto nextSession = [&session] { session = session == UINT32_MAX ? 1 : session + 1; };
     if (event.type == ENET_EVENT_TYPE_CONNECT)
+    {
         nextSession();
+        m_Unadmitted.push_back({event.peer, session});
+    }
     SIncoming record = {INCOMING_CONNECT, {event.peer, session}, 0, nullptr};
     if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+    {
         nextSession();
+        std::erase_if(m_Unadmitted, [&event](const SPeerSession& peer) { return peer.m_pPeer == event.peer; });
+    }
     switch (event.type)
     {
     case ENET_EVENT_TYPE_CONNECT:
@@ -253,6 +261,27 @@ void CENetServer::QueueIncoming(const ENetEvent& event)
     if (m_IncomingBytes > MAX_INCOMING_BYTES)
         m_bIncomingFull = true;
     m_IncomingReady.Set();
+}
+
+// A peer that has not been admitted and buffers more unfinished data than its
+// messages need is dropped at once; the server hears of it as a disconnect.
+void CENetServer::DropOverfullUnadmitted()
+{
+    std::vector<NetPeer> overfull;
+    for (const SPeerSession& peer : m_Unadmitted)
+    {
+        if (IsCurrent(peer) && peer.m_pPeer->totalWaitingData > MAX_WAITING_DATA_BEFORE_ADMISSION)
+            overfull.push_back(peer.m_pPeer);
+    }
+    for (NetPeer peer : overfull)
+    {
+        enet_peer_disconnect_now(peer, DISCONNECT_FAILED);
+        ENetEvent event = {};
+        event.type = ENET_EVENT_TYPE_DISCONNECT;
+        event.peer = peer;
+        event.data = DISCONNECT_FAILED;
+        QueueIncoming(event);
+    }
 }
 
 // A failed service is a bad datagram (too large, unreadable) or a passing socket
@@ -387,6 +416,16 @@ bool CENetServer::GetPeerAddress(NetPeer peer, SNetAddress& address)
     address.m_Host = peer->address.host;
     address.m_Port = peer->address.port;
     return true;
+}
+
+void CENetServer::MarkPeerAdmitted(NetPeer peer)
+{
+    if (!m_pHost || !peer)
+        return;
+    std::lock_guard lock(m_HostLock);
+    SPeerSession admitted = KnownSession(peer);
+    std::erase_if(m_Unadmitted, [&admitted](const SPeerSession& unadmitted)
+                  { return unadmitted.m_pPeer == admitted.m_pPeer && unadmitted.m_Session == admitted.m_Session; });
 }
 
 uint32_t CENetServer::GetPing(NetPeer peer)

@@ -107,6 +107,7 @@ const SKeyCase KEYS[] = {
     {"streamindistance", SETTING(streamInDistance), "100", "150.5", "150.5"},
     {"streamoutdistance", SETTING(streamOutDistance), "200", "250", "250"},
     {"streaminterval", SETTING(streamInterval), "1000", "2000", "2000"},
+    {"admissiontimeout", SETTING(admissionTimeout), "30", "5", "5"},
 };
 
 #undef SETTING
@@ -290,6 +291,17 @@ TEST_F(GeneralConfigTest, PasswordsAreKeptAsRecordsOnly)
     EXPECT_TRUE(VerifyPassword("adm1n", *m_Settings.rconPasswordRecord));
     EXPECT_EQ(m_Settings.passwordRecord->find("s3cret"), std::string::npos);
     EXPECT_EQ(m_Settings.rconPasswordRecord->find("adm1n"), std::string::npos);
+}
+
+TEST_F(GeneralConfigTest, AnAdmissionTimeoutBelowOneSecondKeepsTheDefault)
+{
+    for (const char* seconds : {"0", "-5"})
+    {
+        ASSERT_TRUE(Load(std::string("<admissiontimeout>") + seconds + "</admissiontimeout>"));
+        EXPECT_EQ(m_Settings.admissionTimeout, 30u);
+    }
+    EXPECT_THAT(Errors(), ElementsAre("The admissiontimeout must be at least 1 second, using 30!",
+                                      "The admissiontimeout must be at least 1 second, using 30!"));
 }
 
 TEST_F(GeneralConfigTest, PasswordsLongerThanBcryptReadsAreWarnedAbout)

@@ -37,6 +37,10 @@ public:
     // Room one peer may fill with packets still being reassembled or not yet
     // delivered: two of the largest packets.
     static constexpr size_t MAX_WAITING_DATA = 2 * MAX_PACKET_SIZE;
+    // The same room for a peer the server has not admitted yet, whose messages
+    // (the connect request, a file-check reply) are small; a peer that fills it
+    // is dropped.
+    static constexpr size_t MAX_WAITING_DATA_BEFORE_ADMISSION = 64 * 1024;
     // Longest sleep of the network thread; ENet's timers (pings, resends, timeouts)
     // run at least this often.
     static constexpr uint32_t SERVICE_INTERVAL_MS = 1000;
@@ -62,6 +66,7 @@ public:
                    uint8_t channel) override;
     bool GetPeerAddress(NetPeer peer, SNetAddress& address) override;
     uint32_t GetPing(NetPeer peer) override;
+    void MarkPeerAdmitted(NetPeer peer) override;
 
     // Range-coder compression of outgoing datagrams, on from construction; incoming
     // compressed datagrams are decoded either way.
@@ -118,6 +123,7 @@ private:
     void FlushOutgoing();
     void SendNow(const SOutgoing& record);
     void QueueIncoming(const ENetEvent& event);
+    void DropOverfullUnadmitted();
     void ReportServiceFailure();
 
     void Dispatch(const SIncoming& record);
@@ -164,6 +170,8 @@ private:
     // connection the main thread has dispatched and whose leaving it has not.
     std::vector<uint32_t> m_Sessions;
     std::vector<uint32_t> m_KnownSessions;
+    // Network thread, under the host lock: connected peers not admitted yet.
+    std::vector<SPeerSession> m_Unadmitted;
 
     // Under the host lock.
     uint32_t m_UnreportedFailures = 0;

@@ -101,6 +101,9 @@ public:
     virtual bool GetPeerAddress(NetPeer peer, SNetAddress& address) = 0;
     // Round-trip time in milliseconds; 0xFFFFFFFF for no peer.
     virtual uint32_t GetPing(NetPeer peer) = 0;
+    // Until the server has admitted a peer, the transport lets it buffer only a
+    // little unfinished data; this lifts that limit for the peer's connection.
+    virtual void MarkPeerAdmitted(NetPeer peer) {}
 };
 
 } // namespace Tessel3D
