@@ -429,6 +429,60 @@ TEST(ClientsTest, ConnectionsThatAreNotAdmittedInTimeAreDroppedAndFreeTheirSlots
     EXPECT_TRUE(server.Join("Player"));
 }
 
+TEST(ClientsTest, AbandonedPasswordChecksHardlyDelayACorrectLoginAndGuessersAreLockedOut)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start("<password>letmein</password>"));
+    // The time a correct login from 127.0.0.1 takes until the server accepts it.
+    int nickname = 0;
+    auto timeLogin = [&]
+    {
+        auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<CBotClient> pBot = server.Connect();
+        SConnectRequest request;
+        request.m_Nickname = "Player" + std::to_string(++nickname);
+        request.m_Password = "letmein";
+        EXPECT_TRUE(pBot && pBot->SendConnectRequest(request) && pBot->WaitFor(MSG_CONNECT_ACCEPTED));
+        return std::chrono::steady_clock::now() - start;
+    };
+    auto alone = timeLogin();
+
+    // Wrong passwords from another address, each connection dropped at once.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        CBotClient flooder;
+        ASSERT_TRUE(flooder.Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, "127.0.0.2"));
+        SConnectRequest wrong;
+        wrong.m_Nickname = "Guess";
+        wrong.m_Password = "guess" + std::to_string(attempt);
+        ASSERT_TRUE(flooder.SendConnectRequest(wrong));
+        flooder.StartDisconnect(DISCONNECT_GRACEFUL);
+    }
+    auto duringFlood = timeLogin();
+    EXPECT_LT(duringFlood - alone, std::chrono::seconds(1));
+
+    // A guesser who waits for each answer is locked out after the free mistakes and
+    // then refused without a check.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        CBotClient guesser;
+        ASSERT_TRUE(guesser.Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, "127.0.0.3"));
+        SConnectRequest wrong;
+        wrong.m_Nickname = "Guess";
+        wrong.m_Password = "guess" + std::to_string(attempt);
+        ASSERT_TRUE(guesser.SendConnectRequest(wrong));
+        EXPECT_EQ(guesser.WaitForDisconnect(), DISCONNECT_WRONGPASSWORD);
+    }
+    const std::string& output = server.Process().GetOutput();
+    EXPECT_NE(output.find("CONNECT: 127.0.0.3 locked out for 1 seconds after 4 wrong passwords\n"), std::string::npos)
+        << output;
+    size_t refusals = 0;
+    for (size_t at = output.find("127.0.0.3 revoked"); at != std::string::npos;
+         at = output.find("127.0.0.3 revoked", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 4u) << "the fifth guess is refused without a check";
+}
+
 TEST(ClientsTest, ClientsCannotClaimTheServersReasonsForLeaving)
 {
     GameServer server;
