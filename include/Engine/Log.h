@@ -20,7 +20,9 @@ enum ELogLevel
 };
 
 // Formats (printf rules, at most 4095 bytes), drops one trailing line feed and writes
-// the line. Without a process context the line goes to standard error.
+// the line; every place it is written shows the control characters left in it
+// escaped ("\r", "\n", "\x1B", "\u009B"), so one message is always one line.
+// Without a process context the line goes to standard error.
 void Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogV(int level, const char* format, va_list args);
 void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -28,8 +30,8 @@ void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogCritical(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Observer of every logged line (after formatting), used by tests to watch the
-// log. One observer at a time; pass nullptr to remove it.
+// Observer of every logged line (after formatting, before escaping), used by
+// tests to watch the log. One observer at a time; pass nullptr to remove it.
 using LogObserver = void (*)(void* pUser, int level, std::string_view line);
 void SetLogObserver(LogObserver observer, void* pUser);
 

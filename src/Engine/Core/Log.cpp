@@ -38,7 +38,7 @@ void LogV(int level, const char* format, va_list args)
     if (Context* pContext = GetContext())
         pContext->Log(level, line);
     else
-        Platform::WriteStderr(line + "\n");
+        Platform::WriteStderr(EscapeControlCharacters(line) + "\n");
 }
 
 void Log(int level, const char* format, ...)
