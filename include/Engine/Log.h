@@ -3,6 +3,8 @@
 // timestamp and a level tag, and to the console in the level's colour.
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace Tessel3D
@@ -29,6 +31,14 @@ void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogCritical(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Longest message kept, in bytes (the formatter's 4096-byte buffer with its NUL).
+constexpr size_t MAX_LOG_MESSAGE = 4095;
+// The message as Log keeps it: formatted, cut to MAX_LOG_MESSAGE bytes, one
+// trailing line feed dropped.
+std::string FormatLogMessage(const char* format, va_list args);
+// Writes a message made by FormatLogMessage (and perhaps added to) as Log does.
+void LogMessage(int level, std::string_view message);
 
 // Observer of every logged line (after formatting, before escaping), used by
 // tests to watch the log. One observer at a time; pass nullptr to remove it.
