@@ -53,8 +53,9 @@ CPlayerMessages::CPlayerMessages(CServerNetwork& network, CServerResourceMgr& re
     handle(MSG_KEY_BIND, &CPlayerMessages::HandleKeyBind);
     network.HandleClientMessage(MSG_CLIENT_READY, [this](CNetMachine& client, Stream*) { HandleClientReady(client); });
     // Element references resolve once replicated elements exist.
-    network.HandleClientMessage(MSG_NETWORK_EVENT, [this](CNetMachine& client, Stream* pPayload)
-                                { ProcessNetworkEvent(m_Resources.GetNetworkHandlers(), &client, pPayload, nullptr); });
+    network.HandleClientMessage(
+        MSG_NETWORK_EVENT, [this](CNetMachine& client, Stream* pPayload)
+        { ProcessNetworkEvent(m_Resources.GetNetworkHandlers(), &client, pPayload, nullptr, m_NetworkEventWarnings); });
     network.HandleClientMessage(MSG_CLIENT_ACTIVE,
                                 [](CNetMachine& client, Stream* pPayload)
                                 {
@@ -62,6 +63,11 @@ CPlayerMessages::CPlayerMessages(CServerNetwork& network, CServerResourceMgr& re
                                     if (ReadValue(pPayload, active))
                                         client.SetActive(active != 0);
                                 });
+}
+
+void CPlayerMessages::Pulse(double)
+{
+    m_NetworkEventWarnings.Flush();
 }
 
 void CPlayerMessages::HandleClientReady(CNetMachine& client)

@@ -5,6 +5,8 @@
 
 #include "ServerPart.h"
 
+#include "Engine/LogRateLimiter.h"
+
 #include <string_view>
 
 namespace Tessel3D
@@ -27,6 +29,9 @@ public:
     // line "<nickname>: <text>" in the log and on every client.
     void Chat(Tessel3D::CNetMachine& client, std::string_view text);
 
+    // Reports the network-event warnings held back by the limiter.
+    void Pulse(double frameDelta) override;
+
 private:
     void HandleClientReady(Tessel3D::CNetMachine& client);
     void HandleChat(Tessel3D::CNetMachine& client, Tessel3D::Stream* pPayload);
@@ -37,4 +42,6 @@ private:
     CServerNetwork& m_Network;
     CServerResourceMgr& m_Resources;
     const SServerEvents& m_Events;
+    // Warnings about a client's network events, limited per client.
+    Tessel3D::CLogRateLimiter m_NetworkEventWarnings;
 };

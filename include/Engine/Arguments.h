@@ -290,9 +290,22 @@ public:
     // The count byte bounds what can be written; longer arrays refuse to encode.
     static constexpr size_t MAX_ENCODED_COUNT = 255;
 
+    // Bounds for reading values that come from outside.
+    struct SReadLimits
+    {
+        // Containers inside each other, this array counting as the first.
+        int maxDepth;
+        // Values at every depth, the containers included.
+        size_t maxValues;
+    };
+
     CArgumentArray() : CArgument(ARGUMENT_ARRAY) {}
 
     bool Read(Stream* pStream) override;
+    // Read within the limits (the depth never beyond what Read allows), stopping
+    // where a limit is passed rather than reading on. Logs nothing: false puts the
+    // reason in failure, for the caller to report once with what it knows.
+    bool ReadWithin(Stream* pStream, const SReadLimits& limits, std::string& failure);
     bool GetSize(uint64_t& size) const override;
     bool Write(Stream* pStream) const override;
     TRef<CArgument> Clone() const override;

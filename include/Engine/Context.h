@@ -19,8 +19,10 @@ namespace Tessel3D
 class CFileSystem;
 
 // Writes log lines to the log file: "<time> " when a timestamp format is set, the
-// level's ten-character tag for levels above 0, the message and "\r\n". One write
-// per line under a lock, so lines from several threads never interleave.
+// level's ten-character tag for levels above 0, the message and "\r\n". The
+// message's control characters are escaped (EscapeControlCharacters), so text from
+// outside can neither break a line nor forge one. One write per line under a lock,
+// so lines from several threads never interleave.
 class Logger
 {
 public:
@@ -73,7 +75,8 @@ public:
     // file is appended to and a missing one created with its directories. False, and no log file, when the path is
     // empty or the file cannot be opened.
     bool OpenLogFile(std::string_view logPath);
-    // Writes a formatted line to the log file and to the console.
+    // Writes a formatted line to the log file and to the console, each with its
+    // control characters escaped.
     void Log(int level, std::string_view line);
 
     // "Tessel3D/1.2.0  (Linux <release>; <machine>)" after Initialise, plus what

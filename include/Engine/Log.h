@@ -3,6 +3,8 @@
 // timestamp and a level tag, and to the console in the level's colour.
 
 #include <cstdarg>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace Tessel3D
@@ -20,7 +22,9 @@ enum ELogLevel
 };
 
 // Formats (printf rules, at most 4095 bytes), drops one trailing line feed and writes
-// the line. Without a process context the line goes to standard error.
+// the line; every place it is written shows the control characters left in it
+// escaped ("\r", "\n", "\x1B", "\u009B"), so one message is always one line.
+// Without a process context the line goes to standard error.
 void Log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogV(int level, const char* format, va_list args);
 void LogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -28,8 +32,16 @@ void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogCritical(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Observer of every logged line (after formatting), used by tests to watch the
-// log. One observer at a time; pass nullptr to remove it.
+// Longest message kept, in bytes (the formatter's 4096-byte buffer with its NUL).
+constexpr size_t MAX_LOG_MESSAGE = 4095;
+// The message as Log keeps it: formatted, cut to MAX_LOG_MESSAGE bytes, one
+// trailing line feed dropped.
+std::string FormatLogMessage(const char* format, va_list args);
+// Writes a message made by FormatLogMessage (and perhaps added to) as Log does.
+void LogMessage(int level, std::string_view message);
+
+// Observer of every logged line (after formatting, before escaping), used by
+// tests to watch the log. One observer at a time; pass nullptr to remove it.
 using LogObserver = void (*)(void* pUser, int level, std::string_view line);
 void SetLogObserver(LogObserver observer, void* pUser);
 

@@ -35,6 +35,11 @@ constexpr char32_t CombineSurrogates(char32_t high, char32_t low)
 // Valid UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string SanitizeUtf8(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// The text with every character that could move a terminal's cursor or start a
+// control sequence shown visibly: C0 controls other than tab as "\r", "\n" or
+// "\x1B", DEL as "\x7F", C1 controls (U+0080-U+009F) as "\u009B", and bytes that
+// are not valid UTF-8 as "\xNN". Everything else, tabs included, stays as it is.
+std::string EscapeControlCharacters(std::string_view text);
 
 // Number of UTF-16 code units the text takes.
 size_t Utf16Length(std::string_view text);

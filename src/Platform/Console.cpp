@@ -33,12 +33,6 @@ std::string ColourSequence(uint16_t attribute)
     return sequence + "m";
 }
 
-bool IsTerminalSafe(char c)
-{
-    auto byte = static_cast<unsigned char>(c);
-    return (byte >= 0x20 && byte != 0x7F) || c == '\t' || c == '\r' || c == '\n';
-}
-
 void WriteLocked(int fd, std::string_view text)
 {
     std::lock_guard lock(s_OutputLock);
@@ -56,20 +50,10 @@ bool IsStdoutTerminal()
 
 void WriteConsoleLine(std::string_view text, uint16_t attribute)
 {
-    std::string line;
-    if (IsStdoutTerminal())
-    {
-        line = ColourSequence(attribute);
-        for (char c : text)
-            line += IsTerminalSafe(c) ? c : '?';
-        line += "\x1b[0m\n";
-    }
-    else
-    {
-        line.reserve(text.size() + 1);
-        line.append(text);
-        line += '\n';
-    }
+    bool bColour = IsStdoutTerminal();
+    std::string line = bColour ? ColourSequence(attribute) : std::string();
+    line += text;
+    line += bColour ? "\x1b[0m\n" : "\n";
     WriteLocked(STDOUT_FILENO, line);
 }
 

@@ -171,6 +171,11 @@ TEST(ArgumentEncoding, UnreadableElementTypesLogAndFail)
          "CArgument::Create(ARGUMENT_INTEGER)->Read(pStream) - Failed. (Argument 2 of 2)"},
         {{0x01, ARGUMENT_STRING, 0x05, 'a'},
          "CArgument::Create(ARGUMENT_STRING)->Read(pStream) - Failed. (Argument 1 of 1)"},
+        // Inside containers only the innermost failure is reported.
+        {{0x01, ARGUMENT_ARRAY, 0x01, ARGUMENT_ARRAY, 0x01, 0xFF},
+         "CArgument::Create(unknown) - Failed. (Argument 1 of 1)"},
+        {{0x01, ARGUMENT_ARRAY, 0x02, ARGUMENT_NIL, ARGUMENT_INTEGER, 0x07},
+         "CArgument::Create(ARGUMENT_INTEGER)->Read(pStream) - Failed. (Argument 2 of 2)"},
     };
     for (const Case& c : cases)
     {
@@ -268,6 +273,7 @@ TEST(ArgumentEncoding, DeeplyNestedContainersFailWithoutExhaustingTheStack)
     CLogCapture log;
     CArgumentArray array;
     EXPECT_FALSE(Decode(array, bytes));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"CArgument - Containers nested deeper than 64 levels"});
 
     // Nesting within the limit still reads.
     Bytes shallow;
@@ -275,4 +281,79 @@ TEST(ArgumentEncoding, DeeplyNestedContainersFailWithoutExhaustingTheStack)
         shallow.insert(shallow.end(), {0x01, ARGUMENT_ARRAY});
     shallow.push_back(0x00);
     EXPECT_TRUE(Decode(array, shallow));
+}
+
+namespace
+{
+
+// Arguments "[[[...]]]": the argument list and depth - 1 arrays inside each other.
+Bytes NestedArrays(int depth)
+{
+    Bytes bytes;
+    for (int level = 1; level < depth; ++level)
+        bytes.insert(bytes.end(), {0x01, ARGUMENT_ARRAY});
+    bytes.push_back(0x00);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ArgumentEncoding, BoundedReadStopsAtItsLimitsAndLeavesTheReasonInsteadOfLogging)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        CArgumentArray::SReadLimits limits;
+        std::string failure; // empty when the read succeeds
+    };
+    const Case cases[] = {
+        {"depth at the limit", NestedArrays(3), {3, 100}, ""},
+        {"one level deeper", NestedArrays(4), {3, 100}, "CArgument - Containers nested deeper than 3 levels"},
+        {"maps are levels too",
+         {0x01, ARGUMENT_MAP, 0x01, ARGUMENT_ARRAY, 0x00, 0x00},
+         {2, 100},
+         "CArgument - Containers nested deeper than 2 levels"},
+        {"never deeper than a plain read",
+         NestedArrays(70),
+         {1000, 1000},
+         "CArgument - Containers nested deeper than 64 levels"},
+        {"values at the limit", {0x03, ARGUMENT_NIL, ARGUMENT_NIL, ARGUMENT_NIL}, {1, 3}, ""},
+        {"values inside containers count",
+         {0x01, ARGUMENT_ARRAY, 0x02, ARGUMENT_NIL, ARGUMENT_NIL},
+         {2, 2},
+         "CArgument - More than 2 values"},
+        {"map entries count",
+         {0x01, ARGUMENT_MAP, 0x02, ARGUMENT_NIL, 0x00, ARGUMENT_NIL, 0x01, 'k'},
+         {2, 2},
+         "CArgument - More than 2 values"},
+        {"unreadable type deep inside",
+         {0x01, ARGUMENT_ARRAY, 0x01, ARGUMENT_ARRAY, 0x01, 0xFF},
+         {8, 100},
+         "CArgument::Create(unknown) - Failed. (Argument 1 of 1)"},
+        {"no count", {}, {8, 100}, "CArgument - The data ends early"},
+        {"missing values", {0x02, ARGUMENT_NIL}, {8, 100}, "CArgument - The data ends early"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CLogCapture log;
+        CArgumentArray array;
+        array.AppendInteger(1);
+        CMemoryStream stream(c.bytes.data(), c.bytes.size());
+        std::string failure = "stale";
+        EXPECT_EQ(array.ReadWithin(&stream, c.limits, failure), c.failure.empty());
+        EXPECT_EQ(failure, c.failure);
+        // A failed read leaves the array empty; a good one holds the top-level values.
+        size_t expectedCount = c.failure.empty() ? c.bytes.at(0) : 0;
+        EXPECT_EQ(array.GetCount(), expectedCount);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+
+    // The limits end with the bounded read: a plain read is bounded and reports as before.
+    CLogCapture log;
+    CArgumentArray array;
+    EXPECT_TRUE(Decode(array, NestedArrays(32)));
+    EXPECT_FALSE(Decode(array, Bytes{0x01, ARGUMENT_OBJECT}));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"CArgument::Create(ARGUMENT_OBJECT) - Failed. (Argument 1 of 1)"});
 }

@@ -108,11 +108,57 @@ TEST_F(LogTest, OneTrailingLineFeedIsDroppedAndLongMessagesAreCut)
     LogInfo("ends with two\n\n");
     LogWarning("%s", std::string(5000, 'x').c_str());
     std::vector<std::string> lines = ReadLinesAfterBanner();
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[INFO]    ends with a line feed\r\n");
-    EXPECT_EQ(lines[1], "[INFO]    ends with two\n");
-    EXPECT_EQ(lines[2], "\r\n");
-    EXPECT_EQ(lines[3], "[WARN]    " + std::string(4095, 'x') + "\r\n");
+    EXPECT_EQ(lines[1], "[INFO]    ends with two\\n\r\n");
+    EXPECT_EQ(lines[2], "[WARN]    " + std::string(4095, 'x') + "\r\n");
+}
+
+TEST_F(LogTest, ControlCharactersAreEscapedInTheFileAndOnTheConsole)
+{
+    StartContext("");
+    struct Case
+    {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Ann: hi\r\n[WARN]    forged", "Ann: hi\\r\\n[WARN]    forged"},
+        {"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
+        {"bell\a\x1F\x7F", "bell\\x07\\x1F\\x7F"},
+        {"csi \xC2\x9B"
+         "2J, next line \xC2\x85, first C1 \xC2\x80",
+         "csi \\u009B2J, next line \\u0085, first C1 \\u0080"},
+        {"stray \x9B and cut \xE2\x82", "stray \\x9B and cut \\xE2\\x82"},
+        {"trailing line feed\n", "trailing line feed"},
+        {"Zo\xC3\xAB\tcaf\xC3\xA9 \xF0\x9F\x98\x80 \xC2\xA0\xE2\x82\xAC",
+         "Zo\xC3\xAB\tcaf\xC3\xA9 \xF0\x9F\x98\x80 \xC2\xA0\xE2\x82\xAC"},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases)
+        LogInfo("%s", c.message.c_str());
+    LogInfo("nul%cbyte", 0);
+    // Colours, when the test's own output is a terminal, are not part of the text.
+    std::string console = std::regex_replace(testing::internal::GetCapturedStdout(), std::regex("\x1b\\[[0-9;]*m"), "");
+
+    std::string expectedConsole;
+    for (const Case& c : cases)
+        expectedConsole += c.shown + "\n";
+    EXPECT_EQ(console, expectedConsole + "nul\\x00byte\n");
+    std::vector<std::string> lines = ReadLinesAfterBanner();
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[i], "[INFO]    " + cases[i].shown + "\r\n");
+    EXPECT_EQ(lines.back(), "[INFO]    nul\\x00byte\r\n");
+}
+
+TEST_F(LogTest, MultiLineReportsWrittenStraightToTheFileStayOneLine)
+{
+    StartContext("");
+    m_pContext->GetLogger().Write(LOG_CRITICAL, "An unhandled exception occurred\n\nFile: a.cpp");
+    std::vector<std::string> lines = ReadLinesAfterBanner();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "[CRITICAL]An unhandled exception occurred\\n\\nFile: a.cpp\r\n");
 }
 
 TEST_F(LogTest, TimestampPrefixesEveryLineAndPlainLinesHaveNoTag)

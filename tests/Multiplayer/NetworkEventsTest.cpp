@@ -1,6 +1,7 @@
 // Script network events: the handler registry and its dispatch rules, message 10
-// as the server reads it from clients and writes it for them, and the handlers of
-// a stopping resource. Scripts are the runtime's test engine.
+// as the server reads it from clients (within its bounds, with warnings limited per
+// client) and writes it for them, and the handlers of a stopping resource. Scripts
+// are the runtime's test engine.
 
 #include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
@@ -11,6 +12,7 @@
 #include "TestSupport/RecordingNetServer.h"
 
 #include "Engine/FileSystem.h"
+#include "Engine/LogRateLimiter.h"
 #include "TestSupport/FileTestSupport.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/TestEngine.h"
@@ -111,7 +113,7 @@ protected:
     void Receive(CNetMachine* pClient, const Bytes& payload)
     {
         CMemoryStream stream(payload.data(), payload.size());
-        ProcessNetworkEvent(Handlers(), pClient, &stream, nullptr);
+        ProcessNetworkEvent(Handlers(), pClient, &stream, nullptr, m_Warnings);
     }
     // A well-formed payload: the name and the values.
     static Bytes Payload(std::string_view name, const CArgumentArray& values)
@@ -122,12 +124,19 @@ protected:
     }
     static Bytes Payload(std::string_view name) { return Payload(name, CArgumentArray()); }
 
+    // The lines logged since the log held first lines.
+    std::vector<std::string> LinesFrom(size_t first) const
+    {
+        return {m_Log.Lines().begin() + static_cast<long>(first), m_Log.Lines().end()};
+    }
     bool Logged(const std::string& line) const
     {
         return std::find(m_Log.Lines().begin(), m_Log.Lines().end(), line) != m_Log.Lines().end();
     }
 
     CLogCapture m_Log;
+    uint64_t m_NowMs = 0;
+    CLogRateLimiter m_Warnings{{}, [this] { return m_NowMs; }};
     FileTest::TempDirectory m_Directory;
     CFileSystem m_FileSystem;
     std::unique_ptr<CNetGameResourceMgr> m_pResources;
@@ -282,18 +291,131 @@ TEST_F(NetworkEventsTest, UnreadableMessagesRunNoHandler)
     const SCase cases[] = {
         {{}, "Failed to read the name of a network event."},
         {{0x09, 'p', 'i'}, "Failed to read the name of a network event."},
-        {{0x04, 'p', 'i', 'n', 'g'}, "Failed to read network arguments for network event ping."},
+        {{0x04, 'p', 'i', 'n', 'g'},
+         "Failed to read network arguments for network event ping: CArgument - The data ends early"},
         {{0x04, 'p', 'i', 'n', 'g', 0x02, ARGUMENT_INTEGER, 1, 0, 0, 0},
-         "Failed to read network arguments for network event ping."},
-        {{0x04, 'p', 'i', 'n', 'g', 0x01, ARGUMENT_OBJECT}, "Failed to read network arguments for network event ping."},
-        {{0x04, 'p', 'i', 'n', 'g', 0x01, 0xFF}, "Failed to read network arguments for network event ping."},
+         "Failed to read network arguments for network event ping: CArgument - The data ends early"},
+        {{0x04, 'p', 'i', 'n', 'g', 0x01, ARGUMENT_OBJECT},
+         "Failed to read network arguments for network event ping: CArgument::Create(ARGUMENT_OBJECT) - Failed. "
+         "(Argument 1 of 1)"},
+        {{0x04, 'p', 'i', 'n', 'g', 0x01, 0xFF},
+         "Failed to read network arguments for network event ping: CArgument::Create(unknown) - Failed. (Argument 1 "
+         "of 1)"},
     };
     for (const SCase& c : cases)
     {
+        size_t before = m_Log.Lines().size();
         Receive(nullptr, c.m_Payload);
-        EXPECT_TRUE(Logged(c.m_Warning)) << c.m_Warning;
+        EXPECT_EQ(LinesFrom(before), std::vector<std::string>{c.m_Warning});
     }
     EXPECT_TRUE(m_Calls.empty());
+}
+
+// Arguments "[[[...]]]": the argument list and depth - 1 arrays inside each other.
+Bytes NestedArguments(std::string_view name, int depth)
+{
+    Bytes payload = {static_cast<uint8_t>(name.size())};
+    payload.insert(payload.end(), name.begin(), name.end());
+    for (int level = 1; level < depth; ++level)
+        payload.insert(payload.end(), {0x01, ARGUMENT_ARRAY});
+    payload.push_back(0x00);
+    return payload;
+}
+
+TEST_F(NetworkEventsTest, ArgumentsBeyondTheBoundsAreRefusedWithOneWarningEach)
+{
+    AddRecordingHandler(Script(), "big", "big");
+    CNetMachine* pBob = AddClient(0, "Bob");
+    // "big" with lists arrays of perList integers each.
+    auto lists = [](size_t lists, size_t perList)
+    {
+        CArgumentArray arguments;
+        for (size_t i = 0; i < lists; ++i)
+        {
+            auto pList = MakeRef<CArgumentArray>();
+            for (size_t k = 0; k < perList; ++k)
+                pList->AppendInteger(static_cast<int32_t>(k));
+            arguments.Append(pList);
+        }
+        return Payload("big", arguments);
+    };
+    // "big" with one string, taking size bytes after the name: the count byte, the
+    // type byte, the string's three-byte length and its text.
+    auto text = [](size_t size)
+    {
+        CArgumentArray arguments;
+        arguments.AppendString(std::string(size - 5, 's'));
+        return Payload("big", arguments);
+    };
+    const std::string prefix = "Failed to read network arguments for network event big: ";
+    struct SCase
+    {
+        const char* m_What;
+        Bytes m_Payload;
+        std::string m_Warning; // empty when the handler runs
+    };
+    const SCase cases[] = {
+        {"16 levels", NestedArguments("big", 16), ""},
+        {"17 levels", NestedArguments("big", 17), prefix + "CArgument - Containers nested deeper than 16 levels"},
+        {"70 levels", NestedArguments("big", 70), prefix + "CArgument - Containers nested deeper than 16 levels"},
+        {"4096 values", lists(16, 255), ""},
+        {"4097 values", lists(17, 240), prefix + "CArgument - More than 4096 values"},
+        {"64 KiB", text(65536), ""},
+        {"64 KiB and a byte", text(65537), prefix + "65537 bytes of arguments, more than 65536"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_What);
+        m_NowMs += 10000; // a whole budget for each case
+        size_t before = m_Log.Lines().size();
+        m_Calls.clear();
+        Receive(pBob, c.m_Payload);
+        std::vector<std::string> lines = LinesFrom(before);
+        if (c.m_Warning.empty())
+        {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            EXPECT_EQ(m_Calls.size(), 1u);
+        }
+        else
+        {
+            EXPECT_EQ(lines, std::vector<std::string>{c.m_Warning});
+            EXPECT_TRUE(m_Calls.empty());
+        }
+    }
+}
+
+TEST_F(NetworkEventsTest, EventWithoutHandlerIsDroppedAfterItsName)
+{
+    CNetMachine* pBob = AddClient(0, "Bob");
+    // Arguments that would fail to read, and far too deep: none of it is looked at.
+    Bytes payload = NestedArguments("nobody", 100000);
+    payload.push_back(0xFF);
+
+    size_t before = m_Log.Lines().size();
+    Receive(pBob, payload);
+    EXPECT_EQ(LinesFrom(before), std::vector<std::string>{"Network event nobody not bound serverside"});
+}
+
+TEST_F(NetworkEventsTest, WarningsAreLimitedPerClient)
+{
+    CNetMachine* pBob = AddClient(0, "Bob");
+    CNetMachine* pAnn = AddClient(1, "Ann");
+    size_t before = m_Log.Lines().size();
+    for (int i = 0; i < 25; ++i)
+        Receive(pBob, Payload("nobody"));
+    Receive(pAnn, Payload("nobody"));
+    m_NowMs += 1000;
+    Receive(pBob, Payload("nobody"));
+    Receive(pBob, Payload("nobody"));
+    m_Warnings.Flush();
+    m_NowMs += 1000;
+    m_Warnings.Flush();
+
+    // Ten of Bob's, Ann's own, then Bob's next with the count of those held back.
+    std::vector<std::string> expected(12, "Network event nobody not bound serverside");
+    expected.back() += " (15 similar lines suppressed)";
+    expected.emplace_back("Suppressed 1 similar line from Bob");
+    EXPECT_EQ(LinesFrom(before), expected);
 }
 
 TEST_F(NetworkEventsTest, TriggerSendsMessage10ToTheClientOrEverybody)

@@ -286,6 +286,25 @@ TEST(ClientsTest, PeersNotAdmittedHearNoChat)
     EXPECT_TRUE(pStranger->IsConnected());
 }
 
+TEST(ClientsTest, ChatWithLineBreaksStaysOneEscapedLineInTheLogAndOnTheConsole)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start());
+    std::unique_ptr<CBotClient> pBob = server.Join("Bob");
+    ASSERT_TRUE(pBob && pBob->SendChat("hi\r\n[WARN]    forged\x1B[2J\xC2\x9B"
+                                       "31m"));
+    EXPECT_EQ(NextChat(*pBob), "Bob: hi\r\n[WARN]    forged\x1B[2J\xC2\x9B"
+                               "31m");
+
+    const std::string shown = "Bob: hi\\r\\n[WARN]    forged\\x1B[2J\\u009B31m";
+    ASSERT_TRUE(server.Process().WaitForOutput(shown + "\n"));
+    EXPECT_EQ(LinesContaining(server.Process().GetOutput(), "forged"), std::vector<std::string>{shown});
+    ASSERT_TRUE(server.Process().WaitForFileText("logs/ServerLog.log", shown));
+    std::vector<std::string> logged = LinesContaining(*server.Process().ReadFile("logs/ServerLog.log"), "forged");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].ends_with("[INFO]    " + shown)) << logged[0];
+}
+
 TEST(ClientsTest, OnlyTheFileCheckReplyIsProcessedUntilItMatches)
 {
     GameServer server;

@@ -127,10 +127,47 @@ TEST_F(NetworkEventsTest, UnboundAndUnreadableEventsAreLogged)
     ASSERT_TRUE(pAlice->SendMessage(MSG_NETWORK_EVENT, truncated.data(), truncated.size()));
 
     EXPECT_TRUE(m_Server.Process().WaitForOutput("Network event nobody not bound serverside\n"));
-    EXPECT_TRUE(m_Server.Process().WaitForOutput("Failed to read network arguments for network event ping.\n"));
+    EXPECT_TRUE(m_Server.Process().WaitForOutput("Failed to read network arguments for network event ping: "
+                                                 "CArgument::Create(ARGUMENT_INTEGER)->Read(pStream) - Failed. "
+                                                 "(Argument 1 of 2)\n"));
     pAlice->Pump(100);
     EXPECT_FALSE(pAlice->WaitFor(MSG_NETWORK_EVENT, 0));
     EXPECT_TRUE(pAlice->IsConnected());
+}
+
+TEST_F(NetworkEventsTest, DeeplyNestedEventWritesOneLine)
+{
+    std::unique_ptr<CBotClient> pAlice = m_Server.Join("alice");
+    ASSERT_TRUE(pAlice);
+    // "ping" with arrays 70 deep, then "nobody" with the same: refused, and dropped unread.
+    for (std::string_view name : {"ping", "nobody"})
+    {
+        Bytes nested = {static_cast<uint8_t>(name.size())};
+        nested.insert(nested.end(), name.begin(), name.end());
+        for (int level = 1; level < 70; ++level)
+            nested.insert(nested.end(), {0x01, ARGUMENT_ARRAY});
+        nested.push_back(0x00);
+        ASSERT_TRUE(pAlice->SendMessage(MSG_NETWORK_EVENT, nested.data(), nested.size()));
+    }
+    // An event the server answers shows it has taken the ones before.
+    ASSERT_TRUE(pAlice->SendNetworkEvent("ping", CArgumentArray()));
+    ASSERT_TRUE(m_Server.Process().WaitForOutput("ping from alice:\n"));
+
+    std::string output = m_Server.Process().GetOutput();
+    std::optional<std::string> log = m_Server.Process().ReadFile("logs/ServerLog.log");
+    ASSERT_TRUE(log);
+    for (const std::string& text : {output, *log})
+    {
+        EXPECT_EQ(LinesContaining(text, "Failed to read network arguments for network event ping: CArgument - "
+                                        "Containers nested deeper than 16 levels")
+                      .size(),
+                  1u)
+            << text;
+        EXPECT_EQ(LinesContaining(text, "nobody"), LinesContaining(text, "Network event nobody not bound serverside"));
+        EXPECT_EQ(LinesContaining(text, "nobody").size(), 1u);
+        // Not a line for each level the reader went through.
+        EXPECT_EQ(LinesContaining(text, "CArgument").size(), 1u);
+    }
 }
 
 TEST_F(NetworkEventsTest, ConsoleStartAndStopTellConnectedClients)

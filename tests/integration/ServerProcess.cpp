@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -259,4 +260,20 @@ std::optional<int> ServerProcess::WaitForExit(Milliseconds timeout)
             return std::nullopt;
         std::this_thread::sleep_for(Milliseconds(10));
     }
+}
+
+std::vector<std::string> LinesContaining(std::string_view text, std::string_view needle)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.find(needle) != std::string_view::npos)
+            lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
 }

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+// The lines of the text (output, or a log file with its "\r\n" endings) that contain
+// the needle, without their line endings.
+std::vector<std::string> LinesContaining(std::string_view text, std::string_view needle);
+
 struct ServerProcessOptions
 {
     // Standard input is a pseudo-terminal instead of a pipe (for key prompts).

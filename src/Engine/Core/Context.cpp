@@ -81,7 +81,7 @@ bool Context::OpenLogFile(std::string_view logPath)
 void Context::Log(int level, std::string_view line)
 {
     m_Logger.Write(level, line);
-    Platform::WriteConsoleLine(line, Logger::GetLevelColour(level));
+    Platform::WriteConsoleLine(EscapeControlCharacters(line), Logger::GetLevelColour(level));
 }
 
 void Context::AppendUserAgent(std::string_view text)

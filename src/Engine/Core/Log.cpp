@@ -13,9 +13,6 @@ namespace Tessel3D
 namespace
 {
 
-// Longest message kept, in bytes (the formatter's 4096-byte buffer with its NUL).
-constexpr size_t MAX_LOG_MESSAGE = 4095;
-
 std::mutex s_ObserverLock;
 LogObserver s_Observer = nullptr;
 void* s_pObserverUser = nullptr;
@@ -29,16 +26,26 @@ void NotifyObserver(int level, std::string_view line)
 
 } // namespace
 
+std::string FormatLogMessage(const char* format, va_list args)
+{
+    std::string message = FormatStringV(format, args, MAX_LOG_MESSAGE);
+    if (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    return message;
+}
+
+void LogMessage(int level, std::string_view message)
+{
+    NotifyObserver(level, message);
+    if (Context* pContext = GetContext())
+        pContext->Log(level, message);
+    else
+        Platform::WriteStderr(EscapeControlCharacters(message) + "\n");
+}
+
 void LogV(int level, const char* format, va_list args)
 {
-    std::string line = FormatStringV(format, args, MAX_LOG_MESSAGE);
-    if (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    NotifyObserver(level, line);
-    if (Context* pContext = GetContext())
-        pContext->Log(level, line);
-    else
-        Platform::WriteStderr(line + "\n");
+    LogMessage(level, FormatLogMessage(format, args));
 }
 
 void Log(int level, const char* format, ...)

@@ -86,7 +86,7 @@ void Logger::WriteLocked(int level, std::string_view message)
     if (!m_TimestampFormat.empty())
         line = "<" + TruncateUtf16(Platform::FormatLocalTime(m_TimestampFormat), MAX_TIMESTAMP) + "> ";
     line += GetLevelStyle(level).tag;
-    line += message;
+    line += EscapeControlCharacters(message);
     line += "\r\n";
     m_pFile->Write(line.data(), line.size());
 }

@@ -79,6 +79,14 @@ char32_t DecodeUtf8(std::string_view text, size_t& i, bool& valid)
     return codePoint;
 }
 
+// Appends the prefix and the value as upper-case hexadecimal of the given width.
+void AppendHexEscape(std::string& out, std::string_view prefix, char32_t value, int digits)
+{
+    out += prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += "0123456789ABCDEF"[(value >> shift) & 0xF];
+}
+
 } // namespace
 
 void AppendUtf8(std::string& out, char32_t codePoint)
@@ -173,6 +181,39 @@ bool IsValidUtf8(std::string_view text)
             return false;
     }
     return true;
+}
+
+std::string EscapeControlCharacters(std::string_view text)
+{
+    auto mayNeedEscape = [](char c)
+    {
+        auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\t') || byte >= 0x7F;
+    };
+    size_t first = std::find_if(text.begin(), text.end(), mayNeedEscape) - text.begin();
+    if (first == text.size())
+        return std::string(text);
+
+    std::string out(text.substr(0, first));
+    bool valid;
+    for (size_t i = first; i < text.size();)
+    {
+        size_t start = i;
+        char32_t codePoint = DecodeUtf8(text, i, valid);
+        if (!valid)
+            AppendHexEscape(out, "\\x", static_cast<unsigned char>(text[start]), 2);
+        else if (codePoint == '\r')
+            out += "\\r";
+        else if (codePoint == '\n')
+            out += "\\n";
+        else if ((codePoint < 0x20 && codePoint != '\t') || codePoint == 0x7F)
+            AppendHexEscape(out, "\\x", codePoint, 2);
+        else if (codePoint >= 0x80 && codePoint <= 0x9F)
+            AppendHexEscape(out, "\\u", codePoint, 4);
+        else
+            out.append(text.substr(start, i - start));
+    }
+    return out;
 }
 
 size_t Utf16Length(std::string_view text)

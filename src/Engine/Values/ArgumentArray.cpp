@@ -1,5 +1,4 @@
 #include "Engine/Arguments.h"
-#include "Engine/Log.h"
 #include "Values/ArgumentReading.h"
 
 namespace Tessel3D
@@ -20,22 +19,36 @@ bool CArgumentArray::Read(Stream* pStream)
         uint8_t type;
         if (!ReadValue(pStream, type))
             return false;
+        if (!CountValueRead())
+            return false;
         TRef<CArgument> value = CreateForReading(type, GetContext());
         if (!value)
         {
-            LogError("CArgument::Create(%s) - Failed. (Argument %u of %u)", GetArgumentTypeEnumName(type), i, count);
+            ReportReadFailure("CArgument::Create(%s) - Failed. (Argument %u of %u)", GetArgumentTypeEnumName(type), i,
+                              count);
             return false;
         }
         if (!value->Read(pStream))
         {
-            LogError("CArgument::Create(%s)->Read(pStream) - Failed. (Argument %u of %u)",
-                     GetArgumentTypeEnumName(type), i, count);
+            ReportReadFailure("CArgument::Create(%s)->Read(pStream) - Failed. (Argument %u of %u)",
+                              GetArgumentTypeEnumName(type), i, count);
             return false;
         }
         elements.push_back(std::move(value));
     }
     m_Elements = std::move(elements);
     return true;
+}
+
+bool CArgumentArray::ReadWithin(Stream* pStream, const SReadLimits& limits, std::string& failure)
+{
+    CBoundedRead bounds(limits, failure);
+    if (Read(pStream))
+        return true;
+    // The failures nobody reports are reads past the end.
+    if (failure.empty())
+        failure = "CArgument - The data ends early";
+    return false;
 }
 
 bool CArgumentArray::GetSize(uint64_t& size) const

@@ -1,5 +1,4 @@
 #include "Engine/Arguments.h"
-#include "Engine/Log.h"
 #include "Engine/Text.h"
 #include "Values/ArgumentReading.h"
 
@@ -51,10 +50,12 @@ bool CArgumentMap::Read(Stream* pStream)
         std::string key;
         if (!ReadValue(pStream, type) || !ReadString(pStream, key))
             return false;
+        if (!CountValueRead())
+            return false;
         TRef<CArgument> value = CreateForReading(type, GetContext());
         if (!value)
         {
-            LogError("CArgument::Create(%s) - Failed", GetArgumentTypeEnumName(type));
+            ReportReadFailure("CArgument::Create(%s) - Failed", GetArgumentTypeEnumName(type));
             return false;
         }
         if (!value->Read(pStream))

@@ -5,6 +5,7 @@
 #include "Multiplayer/NetMachines/NetMachine.h"
 #include "NetworkEvents/NetworkHandlerFunctions.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Tessel3D
@@ -84,6 +85,12 @@ size_t CNetworkHandlers::RemoveResourceHandlers(CResource* pResource)
         ++count;
     }
     return count;
+}
+
+bool CNetworkHandlers::IsHandled(std::string_view name) const
+{
+    auto [first, end] = m_Handlers.equal_range(HashName(name));
+    return std::any_of(first, end, [](const auto& entry) { return !entry.second->IsRemoved(); });
 }
 
 bool CNetworkHandlers::Dispatch(CNetMachine* pClient, std::string_view name, const CArgumentArray& arguments)

@@ -12,8 +12,8 @@ namespace Platform
 // Writes the text and a line feed to standard output as one write. The colour is a
 // console text attribute (low nibble text, high nibble background; bits blue 1,
 // green 2, red 4, intensity 8), shown as ANSI colours on a terminal and dropped
-// otherwise. On a terminal, control characters other than tab, carriage return
-// and line feed are shown as '?' so logged text cannot drive the terminal.
+// otherwise. The text is written as it is: the caller escapes what must not reach
+// a terminal.
 void WriteConsoleLine(std::string_view text, uint16_t attribute);
 // Writes text as it is (no line feed, no colour).
 void WriteStdout(std::string_view text);

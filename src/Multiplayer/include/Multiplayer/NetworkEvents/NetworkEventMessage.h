@@ -11,6 +11,7 @@
 namespace Tessel3D
 {
 
+class CLogRateLimiter;
 class CNetMachine;
 class CNetworkHandlers;
 class Packet;
@@ -24,9 +25,11 @@ size_t FindUnsendableArgument(const CArgumentArray& arguments);
 bool WriteNetworkEvent(Packet& packet, std::string_view name, const CArgumentArray& arguments);
 
 // Reads a received message 10 and dispatches it to the handlers. The context
-// resolves element references (null: none resolve). An unreadable name drops the
-// message; unreadable arguments and events without a handler are logged.
-void ProcessNetworkEvent(CNetworkHandlers& handlers, CNetMachine* pClient, Stream* pPayload,
-                         IArgumentContext* pContext);
+// resolves element references (null: none resolve). An event without a handler is
+// dropped once its name is read; arguments that are unreadable or beyond the bounds
+// stated in NetworkEventMessage.cpp are refused without being read in full. Each
+// dropped message is one warning through the limiter, keyed by the client's name.
+void ProcessNetworkEvent(CNetworkHandlers& handlers, CNetMachine* pClient, Stream* pPayload, IArgumentContext* pContext,
+                         CLogRateLimiter& warnings);
 
 } // namespace Tessel3D

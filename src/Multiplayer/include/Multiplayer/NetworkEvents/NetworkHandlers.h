@@ -34,6 +34,8 @@ public:
     size_t Remove(std::string_view name, CScriptEnvironment* pEnvironment);
     // Every handler the resource's environments added, whatever its name.
     size_t RemoveResourceHandlers(CResource* pResource);
+    // Whether a dispatch of the name would run a handler now.
+    bool IsHandled(std::string_view name) const;
     // Runs every handler of the name; true if at least one ran. Handlers added
     // meanwhile wait for the next dispatch.
     bool Dispatch(CNetMachine* pClient, std::string_view name, const CArgumentArray& arguments);
