@@ -14,6 +14,7 @@
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -135,12 +136,16 @@ public:
     // Returns the server to its state after construction: disconnecting every peer an
     // input can use empties the client slots and forgets pending password checks, and
     // a full collection finalises the clients scripts still hold now rather than in a
-    // later input.
+    // later input. A client left over would make findings depend on earlier inputs.
     void Reset()
     {
         for (size_t number = 0; number < PEER_COUNT; ++number)
             Disconnect(PeerOf(number));
         m_Server.GetResourceMgr().GetHost().CollectAllGarbage();
+        const CClientTable::Slots& slots = m_Server.GetNetwork().GetClients().GetSlots();
+        if (m_Server.GetPlayerCount() != 0 ||
+            !std::all_of(slots.begin(), slots.end(), [](const TRef<CNetMachine>& pClient) { return !pClient; }))
+            __builtin_trap();
     }
 
 private:
