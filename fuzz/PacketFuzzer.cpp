@@ -5,6 +5,8 @@
 // then: u8 peer, u8 message (an index into the ids clients send, any other
 // value as the id itself, 0xFF a disconnection of the peer), u8 length and the
 // payload. A Lua resource answers network events, so message 10 runs scripts.
+// One server serves every input: after each input it disconnects every peer, so
+// the next input meets the server as it was built.
 
 #include "Game/RivoServer.h"
 
@@ -12,6 +14,7 @@
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -130,6 +133,21 @@ public:
         Receive(PeerOf(number), MSG_CLIENT_READY, nullptr, 0);
     }
 
+    // Returns the server to its state after construction: disconnecting every peer an
+    // input can use empties the client slots and forgets pending password checks, and
+    // a full collection finalises the clients scripts still hold now rather than in a
+    // later input. A client left over would make findings depend on earlier inputs.
+    void Reset()
+    {
+        for (size_t number = 0; number < PEER_COUNT; ++number)
+            Disconnect(PeerOf(number));
+        m_Server.GetResourceMgr().GetHost().CollectAllGarbage();
+        const CClientTable::Slots& slots = m_Server.GetNetwork().GetClients().GetSlots();
+        if (m_Server.GetPlayerCount() != 0 ||
+            !std::all_of(slots.begin(), slots.end(), [](const TRef<CNetMachine>& pClient) { return !pClient; }))
+            __builtin_trap();
+    }
+
 private:
     void DeliverDisconnects()
     {
@@ -152,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
 {
     if (size == 0)
         return 0;
-    CPacketFeeder feeder;
+    static CPacketFeeder feeder;
     for (size_t number = 0; number < (pData[0] & 7u); ++number)
         feeder.Admit(number);
     size_t offset = 1;
@@ -169,5 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
             feeder.Receive(peer, message < std::size(CLIENT_MESSAGE_IDS) ? CLIENT_MESSAGE_IDS[message] : message,
                            pPayload, length);
     }
+    feeder.Reset();
     return 0;
 }
