@@ -57,14 +57,16 @@ void CAdmission::AddAdmissionStep(std::function<bool(CNetMachine&)> step)
 
 void CAdmission::Pulse(double)
 {
+    m_Refusals.Flush();
     for (const CPasswordVerifier::SVerdict& verdict : m_PasswordVerifier.TakeVerdicts())
         FinishPasswordCheck(verdict.m_Ticket, verdict.m_bMatches);
 }
 
-void CAdmission::Refuse(NetPeer peer, uint32_t reason, const char* format, const std::string& subject)
+void CAdmission::Refuse(const SConnectAttempt& attempt, uint32_t reason, const char* format,
+                        const std::string& subject)
 {
-    Log(LOG_WARN, format, subject.c_str());
-    m_Network.GetTransport().Disconnect(peer, reason);
+    m_Refusals.Log(attempt.m_AddressText, LOG_WARN, format, subject.c_str());
+    m_Network.GetTransport().Disconnect(attempt.m_Peer, reason);
 }
 
 // A check that has not started is dropped; one in progress is left to finish, so
@@ -104,14 +106,15 @@ void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
     attempt.m_AddressText = attempt.m_Address.ToString();
     const std::string& address = attempt.m_AddressText;
     if (m_BanList.IsBanned(address, GetTimeMs()))
-        return Refuse(peer, DISCONNECT_BANNED, "CONNECT: %s revoked connection [BANNED]", address);
+        return Refuse(attempt, DISCONNECT_BANNED, "CONNECT: %s revoked connection [BANNED]", address);
 
     uint32_t protocol;
     if (!ReadValue(pPayload, protocol))
         return;
     if (protocol != NETWORK_PROTOCOL_VERSION)
     {
-        LogWarning("CONNECT: %s (%d) revoked connection [UNSUPPORTED CLIENT]", address.c_str(), protocol);
+        m_Refusals.Log(address, LOG_WARN, "CONNECT: %s (%d) revoked connection [UNSUPPORTED CLIENT]", address.c_str(),
+                       protocol);
         m_Network.GetTransport().Disconnect(peer, DISCONNECT_UNSUPPORTEDCLIENT);
         return;
     }
@@ -126,12 +129,12 @@ void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
     std::transform(m_Settings.minClientVersion.begin(), m_Settings.minClientVersion.end(), minimum.begin(),
                    [](int32_t part) { return static_cast<uint32_t>(part); });
     if (version < minimum)
-        return Refuse(peer, DISCONNECT_UNSUPPORTEDCLIENT, "CONNECT: %s revoked connection [UNSUPPORTED CLIENT]",
+        return Refuse(attempt, DISCONNECT_UNSUPPORTEDCLIENT, "CONNECT: %s revoked connection [UNSUPPORTED CLIENT]",
                       address);
 
     std::string password;
     if (!ReadString(pPayload, password) || (m_Settings.passwordRecord && password.size() > MAX_PASSWORD_BYTES))
-        return Refuse(peer, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]", address);
+        return Refuse(attempt, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]", address);
     // Without a password record any password is accepted.
     if (!m_Settings.passwordRecord)
         return ContinueConnectRequest(attempt, pPayload);
@@ -142,7 +145,7 @@ void CAdmission::HandleConnectRequest(NetPeer peer, Stream* pPayload)
     // keep so many waiting, so nobody can queue work that delays everyone else.
     if (CountPasswordChecks(attempt.m_Address.m_Host) >= MAX_PASSWORD_CHECKS_PER_ADDRESS ||
         m_PasswordChecks.size() >= MAX_PASSWORD_CHECKS)
-        return Refuse(peer, DISCONNECT_FAILED, "CONNECT: %s revoked connection [BUSY]", address);
+        return Refuse(attempt, DISCONNECT_FAILED, "CONNECT: %s revoked connection [BUSY]", address);
 
     // Kept while the password is checked: the nickname length, at most its longest
     // nickname and the game id; anything after them is never read.
@@ -173,7 +176,7 @@ void CAdmission::FinishPasswordCheck(uint64_t ticket, bool bMatches)
     if (!attempt.m_Peer)
         return;
     if (!bMatches)
-        return Refuse(attempt.m_Peer, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]",
+        return Refuse(attempt, DISCONNECT_WRONGPASSWORD, "CONNECT: %s revoked connection [WRONG PASSWORD]",
                       attempt.m_AddressText);
     CMemoryStream rest(attempt.m_Rest.data(), attempt.m_Rest.size());
     ContinueConnectRequest(attempt, &rest);
@@ -181,19 +184,18 @@ void CAdmission::FinishPasswordCheck(uint64_t ticket, bool bMatches)
 
 void CAdmission::ContinueConnectRequest(const SConnectAttempt& attempt, Stream* pRest)
 {
-    NetPeer peer = attempt.m_Peer;
     uint16_t nicknameLength;
     if (!ReadValue(pRest, nicknameLength))
         return;
     if (nicknameLength == 0 || nicknameLength >= NICKNAME_LIMIT)
-        return Refuse(peer, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
+        return Refuse(attempt, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
                       attempt.m_AddressText);
     std::string bytes(nicknameLength, '\0');
     if (pRest->Read(bytes.data(), nicknameLength) != nicknameLength)
         return;
     std::string nickname = NicknameFromBytes(bytes);
     if (nickname.empty() || EqualsIgnoreCase(nickname, CNetMachine::CONSOLE_NAME))
-        return Refuse(peer, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
+        return Refuse(attempt, DISCONNECT_INVALIDNICKNAME, "CONNECT: %s revoked connection [INVALID NICKNAME]",
                       attempt.m_AddressText);
 
     uint8_t gameId;
@@ -201,12 +203,12 @@ void CAdmission::ContinueConnectRequest(const SConnectAttempt& attempt, Stream* 
         return;
     const std::vector<uint32_t>& allowed = m_Settings.allowedGames;
     if (std::find(allowed.begin(), allowed.end(), gameId) == allowed.end())
-        return Refuse(peer, DISCONNECT_UNSUPPORTEDENGINE, "CONNECT: %s revoked connection [WRONG GAME]", nickname);
+        return Refuse(attempt, DISCONNECT_UNSUPPORTEDENGINE, "CONNECT: %s revoked connection [WRONG GAME]", nickname);
     if (!m_Settings.duplicateNames && IsNicknameTaken(nickname))
-        return Refuse(peer, DISCONNECT_NICKNAMEINUSE, "CONNECT: %s revoked connection [NICKNAME IN USE]", nickname);
+        return Refuse(attempt, DISCONNECT_NICKNAMEINUSE, "CONNECT: %s revoked connection [NICKNAME IN USE]", nickname);
     int32_t slot = m_Network.GetClients().FindFreeSlot();
     if (static_cast<int64_t>(m_Network.GetPlayerCount()) >= m_Settings.maxPlayers || slot < 0)
-        return Refuse(peer, DISCONNECT_FULL, "CONNECT: %s revoked connection [SERVER FULL]", nickname);
+        return Refuse(attempt, DISCONNECT_FULL, "CONNECT: %s revoked connection [SERVER FULL]", nickname);
     Admit(attempt, slot, nickname, gameId);
 }
 

@@ -11,6 +11,7 @@
 #include "Network/PasswordVerifier.h"
 #include "ServerPart.h"
 
+#include "Engine/LogRateLimiter.h"
 #include "Multiplayer/Transport/NetServer.h"
 
 #include <cstdint>
@@ -70,8 +71,9 @@ private:
     void FinishPasswordCheck(uint64_t ticket, bool bMatches);
     void ContinueConnectRequest(const SConnectAttempt& attempt, Tessel3D::Stream* pRest);
     void Admit(const SConnectAttempt& attempt, int32_t slot, const std::string& nickname, uint8_t gameId);
-    // Logs the refusal at WARN and disconnects the peer with the reason.
-    void Refuse(Tessel3D::NetPeer peer, uint32_t reason, const char* format, const std::string& subject);
+    // Logs the refusal at WARN (a limited number per address) and disconnects the
+    // peer with the reason.
+    void Refuse(const SConnectAttempt& attempt, uint32_t reason, const char* format, const std::string& subject);
     bool IsNicknameTaken(std::string_view nickname) const;
 
     CServerNetwork& m_Network;
@@ -81,6 +83,7 @@ private:
     std::vector<std::function<bool(Tessel3D::CNetMachine&)>> m_AdmissionSteps;
     // Addresses refused at connection.
     CBanList m_BanList;
+    Tessel3D::CLogRateLimiter m_Refusals;
     CLoginThrottle m_LoginThrottle;
     CPasswordVerifier m_PasswordVerifier;
     // Connect requests waiting for their password verdict, by ticket.

@@ -87,6 +87,7 @@ void CServerNetwork::Pulse(double)
 {
     m_pTransport->Process();
     DropLateAdmissions();
+    m_Connections.Flush();
 }
 
 void CServerNetwork::DropLateAdmissions()
@@ -100,7 +101,8 @@ void CServerNetwork::DropLateAdmissions()
     }
     for (NetPeer peer : late)
     {
-        LogWarning("CONNECT: %s revoked connection [TIMED OUT]", GetPeerAddressText(peer).value_or("").c_str());
+        std::string address = GetPeerAddressText(peer).value_or("");
+        m_Connections.Log(address, LOG_WARN, "CONNECT: %s revoked connection [TIMED OUT]", address.c_str());
         m_AdmissionDeadlines.erase(peer);
         for (const auto& callback : m_PeerLeftCallbacks)
             callback(peer);
@@ -167,7 +169,7 @@ std::optional<std::string> CServerNetwork::GetPeerAddressText(NetPeer peer) cons
 bool CServerNetwork::OnConnect(NetPeer peer)
 {
     std::string address = GetPeerAddressText(peer).value_or("");
-    LogInfo("CONNECT: %s is attempting to connect", address.c_str());
+    m_Connections.Log(address, LOG_INFO, "CONNECT: %s is attempting to connect", address.c_str());
     m_AdmissionDeadlines[peer] = GetTimeMs() + uint64_t(m_Settings.admissionTimeout) * 1000;
     auto pArguments = MakeRef<CArgumentArray>();
     pArguments->AppendString(address);

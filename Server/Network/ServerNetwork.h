@@ -8,6 +8,7 @@
 
 #include "ServerPart.h"
 
+#include "Engine/LogRateLimiter.h"
 #include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Query/QueryResponder.h"
@@ -106,6 +107,8 @@ private:
     ClientGate m_ClientGate;
     ClientFactory m_ClientFactory;
     std::vector<std::function<void(Tessel3D::NetPeer)>> m_PeerLeftCallbacks;
+    // Lines about connections, a limited number per address.
+    Tessel3D::CLogRateLimiter m_Connections;
     // Peers being admitted and when their time runs out (engine clock).
     std::unordered_map<Tessel3D::NetPeer, uint64_t> m_AdmissionDeadlines;
     // Declared before the transport: its thread answers queries until it is gone.

@@ -479,6 +479,12 @@ TEST(ClientsTest, AbandonedPasswordChecksHardlyDelayACorrectLoginAndGuessersAreL
     }
     auto duringFlood = timeLogin();
     EXPECT_LT(duringFlood - alone, std::chrono::seconds(1));
+    // The flood's lines are limited per address, not one or two per connection.
+    const std::string& flooded = server.Process().GetOutput();
+    size_t floodLines = 0;
+    for (size_t at = flooded.find("127.0.0.2"); at != std::string::npos; at = flooded.find("127.0.0.2", at + 1))
+        ++floodLines;
+    EXPECT_LT(floodLines, 40u) << flooded;
 
     // A guesser who waits for each answer is locked out after the free mistakes and
     // then refused without a check.
