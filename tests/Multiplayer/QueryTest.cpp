@@ -156,6 +156,184 @@ TEST_F(QueryTest, CountsStopAt255)
     EXPECT_EQ(players->back(), 254);
 }
 
+namespace
+{
+
+// The lists of an information answer as a browser reads them.
+struct SAnswerLists
+{
+    std::vector<std::string> m_Nicknames;
+    std::vector<CQuerySnapshot::SRule> m_Rules;
+};
+
+// Reads an information answer field by field, the way a browser does; nullopt
+// when a field is missing or bytes are left over.
+class CAnswerReader
+{
+public:
+    explicit CAnswerReader(const Bytes& bytes) : m_Bytes(bytes) {}
+
+    std::optional<SAnswerLists> Read()
+    {
+        SAnswerLists lists;
+        uint8_t type, gameId, flags;
+        if (!Skip(QUERY_HEADER.size()) || !Byte(type) || type != 0x81 || !Byte(gameId) || !Byte(flags))
+            return std::nullopt;
+        if ((flags & 0x01) && !Information())
+            return std::nullopt;
+        if ((flags & 0x04) && !Skip(1))
+            return std::nullopt;
+        if ((flags & 0x02) && !Players(lists.m_Nicknames))
+            return std::nullopt;
+        if ((flags & 0x08) && !Rules(lists.m_Rules))
+            return std::nullopt;
+        if (m_Position != m_Bytes.size())
+            return std::nullopt;
+        return lists;
+    }
+
+private:
+    bool Skip(size_t count)
+    {
+        if (m_Bytes.size() - m_Position < count)
+            return false;
+        m_Position += count;
+        return true;
+    }
+    bool Byte(uint8_t& value)
+    {
+        if (m_Position == m_Bytes.size())
+            return false;
+        value = m_Bytes[m_Position++];
+        return true;
+    }
+    // u8 (n + 1), n bytes, 0.
+    bool Text(std::string& text)
+    {
+        uint8_t length;
+        if (!Byte(length) || length == 0 || m_Bytes.size() - m_Position < length)
+            return false;
+        text.assign(m_Bytes.begin() + m_Position, m_Bytes.begin() + m_Position + length - 1);
+        m_Position += length;
+        return m_Bytes[m_Position - 1] == 0;
+    }
+    bool Information()
+    {
+        uint8_t mask, ignored;
+        std::string text;
+        if (!Byte(mask))
+            return false;
+        const bool isText[] = {true, false, true, true, true, false, false};
+        for (int bit = 0; bit < 7; ++bit)
+        {
+            if ((mask & (1 << bit)) && !(isText[bit] ? Text(text) : Byte(ignored)))
+                return false;
+        }
+        return true;
+    }
+    bool Players(std::vector<std::string>& nicknames)
+    {
+        uint8_t count, mask, index;
+        if (!Byte(count) || (count > 0 && !Byte(mask)))
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            std::string nickname;
+            if (((mask & 0x01) && !Byte(index)) || ((mask & 0x02) && !Text(nickname)))
+                return false;
+            nicknames.push_back(nickname);
+        }
+        return true;
+    }
+    bool Rules(std::vector<CQuerySnapshot::SRule>& rules)
+    {
+        uint8_t count;
+        if (!Byte(count))
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            CQuerySnapshot::SRule rule;
+            if (!Text(rule.m_Name) || !Text(rule.m_Value))
+                return false;
+            rules.push_back(rule);
+        }
+        return true;
+    }
+
+    const Bytes& m_Bytes;
+    size_t m_Position = 0;
+};
+
+// "7" padded with 'n' to the length: distinct texts of one length.
+std::string Padded(int number, size_t length, char padding)
+{
+    std::string text = std::to_string(number);
+    text.resize(length, padding);
+    return text;
+}
+
+} // namespace
+
+TEST_F(QueryTest, LongListsAreCutAtTheLastWholeEntryUnderTheCap)
+{
+    // Texts of 254 bytes (the longest sent), as large as the information gets.
+    m_Snapshot.m_ProductName = m_Snapshot.m_ServerName = m_Snapshot.m_GameMode = m_Snapshot.m_MapName =
+        std::string(254, 's');
+    struct SCase
+    {
+        const char* m_Name;
+        int m_Players;
+        size_t m_NicknameBytes;
+        int m_Rules;
+        Bytes m_Request; // after the header and type
+        size_t m_ExpectedPlayers;
+        size_t m_ExpectedRules;
+    };
+    // A player with an n-byte nickname takes n + 3 bytes, a rule whose name and
+    // value are 254 bytes long 512; the header is 10 bytes.
+    const SCase cases[] = {
+        // 11 bytes before the rules: 11 + 11 * 512 fit, a twelfth does not.
+        {"255 long rules", 0, 0, 255, {0x08}, 0, 11},
+        // 12 + 127 * 34 = 4,330 bytes: a full server's list is never cut.
+        {"full server, 31-byte nicknames", 127, 31, 0, {0x02, 0x03}, 127, 0},
+        // 4,331 bytes before the rules leave room for 3.
+        {"full server and long rules", 127, 31, 255, {0x0A, 0x03}, 127, 3},
+        // Information takes 1,028 bytes: 5,360 before the rules, room for 1.
+        {"everything", 127, 31, 255, {0x0F, 0x7F, 0x00, 0x03}, 127, 1},
+        // 12 + 30 * 203 fit.
+        {"255 players, 200-byte nicknames", 255, 200, 0, {0x02, 0x03}, 30, 0},
+        // 12 + 73 * 84 is the cap exactly, so with rules asked for one player
+        // fewer leaves the rule count its byte.
+        {"players fill the cap exactly", 255, 81, 0, {0x02, 0x03}, 73, 0},
+        {"the rule count keeps its byte", 255, 81, 255, {0x0A, 0x03}, 72, 0},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_Name);
+        m_Snapshot.m_Players.clear();
+        m_Snapshot.m_Rules.clear();
+        for (int i = 0; i < test.m_Players; ++i)
+            m_Snapshot.m_Players.push_back({static_cast<uint8_t>(i), Padded(i, test.m_NicknameBytes, 'n')});
+        for (int i = 0; i < test.m_Rules; ++i)
+            m_Snapshot.m_Rules.push_back({Padded(i, 254, 'r'), Padded(i, 254, 'v')});
+
+        std::optional<Bytes> answer = Ask(Concat({QUERY_HEADER, {0x01}, test.m_Request}));
+        ASSERT_TRUE(answer);
+        EXPECT_LE(answer->size(), MAX_QUERY_ANSWER_BYTES);
+        std::optional<SAnswerLists> lists = CAnswerReader(*answer).Read();
+        ASSERT_TRUE(lists) << "the counts must match the entries written";
+        ASSERT_EQ(lists->m_Nicknames.size(), test.m_ExpectedPlayers);
+        ASSERT_EQ(lists->m_Rules.size(), test.m_ExpectedRules);
+        for (size_t i = 0; i < test.m_ExpectedPlayers; ++i)
+            EXPECT_EQ(lists->m_Nicknames[i], m_Snapshot.m_Players[i].m_Nickname);
+        for (size_t i = 0; i < test.m_ExpectedRules; ++i)
+        {
+            EXPECT_EQ(lists->m_Rules[i].m_Name, m_Snapshot.m_Rules[i].m_Name);
+            EXPECT_EQ(lists->m_Rules[i].m_Value, m_Snapshot.m_Rules[i].m_Value);
+        }
+    }
+}
+
 TEST_F(QueryTest, MalformedOrForeignQueriesAreSwallowedWithoutAnswer)
 {
     const Bytes ignored[] = {

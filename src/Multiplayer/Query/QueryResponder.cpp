@@ -2,8 +2,6 @@
 
 #include "Engine/Text.h"
 
-#include <algorithm>
-
 namespace Tessel3D
 {
 
@@ -101,9 +99,43 @@ void WriteInformation(Stream* pStream, uint8_t mask, const CQuerySnapshot& snaps
         WriteValue(pStream, snapshot.m_MaxPlayers);
 }
 
-void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot)
+// Bytes of a text in the answer: its length byte, at most 254 bytes and the 0.
+size_t QueryStringSize(std::string_view text)
 {
-    auto count = static_cast<uint8_t>(std::min(snapshot.m_Players.size(), MAX_COUNT));
+    return TruncateUtf8Bytes(text, MAX_TEXT_BYTES).size() + 2;
+}
+
+// Bytes left under the answer cap once `reserved` more bytes are written.
+size_t Room(Stream* pAnswer, size_t reserved)
+{
+    uint64_t used = pAnswer->GetSize() + reserved;
+    return used < MAX_QUERY_ANSWER_BYTES ? static_cast<size_t>(MAX_QUERY_ANSWER_BYTES - used) : 0;
+}
+
+// How many entries, from the first, fit in the room: at most 255, and none after
+// the first that does not fit.
+template <class TEntry, class TSizeOf>
+uint8_t CountFitting(const std::vector<TEntry>& entries, size_t room, TSizeOf sizeOf)
+{
+    size_t count = 0;
+    for (; count < entries.size() && count < MAX_COUNT; ++count)
+    {
+        size_t size = sizeOf(entries[count]);
+        if (size > room)
+            break;
+        room -= size;
+    }
+    return static_cast<uint8_t>(count);
+}
+
+void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot, size_t room)
+{
+    auto sizeOf = [mask](const CQuerySnapshot::SPlayer& player)
+    {
+        size_t index = (mask & PLAYER_INDEX) ? 1 : 0;
+        return index + ((mask & PLAYER_NICKNAME) ? QueryStringSize(player.m_Nickname) : 0);
+    };
+    uint8_t count = CountFitting(snapshot.m_Players, room, sizeOf);
     WriteValue(pStream, count);
     if (count == 0)
         return;
@@ -118,9 +150,11 @@ void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot)
     }
 }
 
-void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot)
+void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot, size_t room)
 {
-    auto count = static_cast<uint8_t>(std::min(snapshot.m_Rules.size(), MAX_COUNT));
+    auto sizeOf = [](const CQuerySnapshot::SRule& rule)
+    { return QueryStringSize(rule.m_Name) + QueryStringSize(rule.m_Value); };
+    uint8_t count = CountFitting(snapshot.m_Rules, room, sizeOf);
     WriteValue(pStream, count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -156,10 +190,13 @@ EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapsh
         WriteInformation(pAnswer, parsed.m_InformationMask & 0x7F, snapshot);
     if (flags & FLAG_RESERVED)
         WriteValue(pAnswer, uint8_t(0));
+    // Each list keeps to the cap, leaving room for the bytes before its entries
+    // (the player count and mask) and for the rule count after the players.
     if (flags & FLAG_PLAYERS)
-        WritePlayers(pAnswer, parsed.m_PlayerMask & (PLAYER_INDEX | PLAYER_NICKNAME), snapshot);
+        WritePlayers(pAnswer, parsed.m_PlayerMask & (PLAYER_INDEX | PLAYER_NICKNAME), snapshot,
+                     Room(pAnswer, 2 + ((flags & FLAG_RULES) ? 1 : 0)));
     if (flags & FLAG_RULES)
-        WriteRules(pAnswer, snapshot);
+        WriteRules(pAnswer, snapshot, Room(pAnswer, 1));
     return EQueryResult::Answered;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The connectionless server query: a datagram starting FF FF, the tag "UGP\0" and
 // version 1 asks for server information, players and rules; the answer is one
-// datagram built from the latest snapshot.
+// datagram built from the latest snapshot, never larger than a cap.
 
 #include "Engine/Stream.h"
 #include "Multiplayer/Query/QuerySnapshot.h"
@@ -12,6 +12,12 @@
 namespace Tessel3D
 {
 
+// The largest answer, in bytes. A full server's player list (127 players with
+// 31-byte nicknames: 4,320 bytes) and the longest server information (1,028 bytes)
+// fit together with room for rules; a list that does not fit is cut at the last
+// whole entry.
+constexpr size_t MAX_QUERY_ANSWER_BYTES = 6 * 1024;
+
 enum class EQueryResult
 {
     NotQuery, // does not start FF FF: for the connection protocol
@@ -19,14 +25,15 @@ enum class EQueryResult
     Answered,
 };
 
-// Parses the request and, when it deserves an answer, writes the answer to pAnswer.
+// Parses the request and, when it deserves an answer, writes the answer to the
+// empty stream pAnswer.
 EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapshot& snapshot,
                          CUnlimitedStream* pAnswer);
 
 class CQueryResponder
 {
 public:
-    // Main thread, once per pulse. The answer sends at most 255 players and rules.
+    // Main thread, once per pulse.
     void SetSnapshot(CQuerySnapshot snapshot);
 
     // The transport's connectionless-datagram hook: answers through the socket view.
