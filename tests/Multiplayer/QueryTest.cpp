@@ -361,16 +361,20 @@ TEST_F(QueryTest, OnlyDatagramsStartingFFFFAreQueries)
 namespace
 {
 
+// 127.0.0.1 as the transport reports it.
+constexpr uint32_t FIRST_HOST = 0x0100007F;
+
 class CFakeSocket final : public INetSocket
 {
 public:
-    explicit CFakeSocket(Bytes data) : m_Data(std::move(data)) {}
+    explicit CFakeSocket(Bytes data, uint32_t sender = FIRST_HOST) : m_Data(std::move(data)), m_Sender(sender) {}
 
     const uint8_t* GetData(size_t& length) const override
     {
         length = m_Data.size();
         return m_Data.data();
     }
+    SNetAddress GetSender() const override { return {m_Sender, 50000}; }
     bool SendTo(CUnlimitedStream* pStream) override
     {
         m_Sent.emplace_back(pStream->GetBuffer(), pStream->GetBuffer() + pStream->GetSize());
@@ -378,6 +382,7 @@ public:
     }
 
     Bytes m_Data;
+    uint32_t m_Sender;
     std::vector<Bytes> m_Sent;
 };
 
