@@ -1,4 +1,5 @@
 #include "Multiplayer/Query/QueryResponder.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -361,8 +362,9 @@ TEST_F(QueryTest, OnlyDatagramsStartingFFFFAreQueries)
 namespace
 {
 
-// 127.0.0.1 as the transport reports it.
+// 127.0.0.1 and 127.0.0.2 as the transport reports them.
 constexpr uint32_t FIRST_HOST = 0x0100007F;
+constexpr uint32_t SECOND_HOST = 0x0200007F;
 
 class CFakeSocket final : public INetSocket
 {
@@ -408,4 +410,132 @@ TEST(QueryResponderTest, AnswersFromTheLatestSnapshotAndConsumesEveryQuery)
     CFakeSocket protocol({0x8F, 0xFF, 0x00});
     EXPECT_FALSE(responder.OnUnconnectedPacket(&protocol));
     EXPECT_TRUE(protocol.m_Sent.empty());
+}
+
+TEST(QueryBudgetTest, AnAddressHasABurstThenOneQueryPerSecond)
+{
+    CQueryBudget budget;
+    struct SStep
+    {
+        uint64_t m_AtMs;
+        uint32_t m_Host;
+        std::vector<bool> m_Taken; // one query each
+    };
+    const SStep steps[] = {
+        {0, FIRST_HOST, {true, true, true, true, true, false, false}},
+        {999, FIRST_HOST, {false}},
+        {1000, FIRST_HOST, {true, false}},
+        {1000, SECOND_HOST, {true, true, true, true, true, false}},
+        {3500, FIRST_HOST, {true, true, false}},
+        // A long silence refills the burst, never more.
+        {100000, FIRST_HOST, {true, true, true, true, true, false}},
+        {100000, SECOND_HOST, {true, true, true, true, true, false}},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "at " << step.m_AtMs << " ms from " << std::hex << step.m_Host);
+        std::vector<bool> taken;
+        for (size_t i = 0; i < step.m_Taken.size(); ++i)
+            taken.push_back(budget.Take(step.m_Host, step.m_AtMs));
+        EXPECT_EQ(taken, step.m_Taken);
+    }
+}
+
+TEST(QueryBudgetTest, TheTableRecyclesTheAddressSeenLeastRecently)
+{
+    CQueryBudget budget;
+    auto exhaust = [&](uint32_t host)
+    {
+        while (budget.Take(host, 0))
+        {
+        }
+    };
+    exhaust(FIRST_HOST);
+    exhaust(SECOND_HOST);
+    // Fill the table with other addresses (10.x.y.z), then see the first address
+    // again: the second is now the least recently seen.
+    for (uint32_t i = 0; i < CQueryBudget::MAX_ADDRESSES - 2; ++i)
+        ASSERT_TRUE(budget.Take(0x0A + (i << 8), 0));
+    EXPECT_FALSE(budget.Take(FIRST_HOST, 0));
+    ASSERT_TRUE(budget.Take(0x0B, 0)) << "one address more than the table holds";
+    EXPECT_TRUE(budget.Take(SECOND_HOST, 0)) << "forgotten, so its bucket is full again";
+    EXPECT_FALSE(budget.Take(FIRST_HOST, 0)) << "still tracked and still empty";
+}
+
+TEST(QueryBudgetTest, RefusalsAreCountedWithTheirAddressesUntilTaken)
+{
+    CQueryBudget budget;
+    for (int i = 0; i < 8; ++i)
+        budget.Take(FIRST_HOST, 0);
+    for (int i = 0; i < 6; ++i)
+        budget.Take(SECOND_HOST, 0);
+    CQueryBudget::SRefusals refusals = budget.TakeRefusals();
+    EXPECT_EQ(refusals.m_Queries, 4u);
+    EXPECT_EQ(refusals.m_Addresses, 2u);
+
+    budget.Take(FIRST_HOST, 0);
+    refusals = budget.TakeRefusals();
+    EXPECT_EQ(refusals.m_Queries, 1u);
+    EXPECT_EQ(refusals.m_Addresses, 1u);
+    refusals = budget.TakeRefusals();
+    EXPECT_EQ(refusals.m_Queries, 0u);
+    EXPECT_EQ(refusals.m_Addresses, 0u);
+}
+
+namespace
+{
+
+// A responder on a clock the test moves.
+class QueryFloodTest : public testing::Test
+{
+protected:
+    // Sends the queries from the host; how many were answered (every one is consumed).
+    size_t Flood(uint32_t host, int queries)
+    {
+        size_t answered = 0;
+        for (int i = 0; i < queries; ++i)
+        {
+            CFakeSocket socket(Concat({QUERY_HEADER, {0x01, 0x00}}), host);
+            EXPECT_TRUE(m_Responder.OnUnconnectedPacket(&socket));
+            answered += socket.m_Sent.size();
+        }
+        return answered;
+    }
+
+    uint64_t m_NowMs = 0;
+    CQueryResponder m_Responder{[this] { return m_NowMs; }};
+    CLogCapture m_Log;
+};
+
+} // namespace
+
+TEST_F(QueryFloodTest, AFloodIsAnsweredWithinItsSendersBudgetOnly)
+{
+    EXPECT_EQ(Flood(FIRST_HOST, 1000), CQueryBudget::BURST);
+    EXPECT_EQ(Flood(SECOND_HOST, 1), 1u) << "another address keeps its own budget";
+    m_NowMs += 2 * CQueryBudget::REFILL_MS;
+    EXPECT_EQ(Flood(FIRST_HOST, 1000), 2u);
+}
+
+TEST_F(QueryFloodTest, RefusalsAreLoggedAtMostOncePerInterval)
+{
+    m_Responder.ReportRefusals();
+    Flood(FIRST_HOST, CQueryBudget::BURST);
+    m_Responder.ReportRefusals();
+    EXPECT_TRUE(m_Log.Lines().empty()) << "nothing refused, nothing to say";
+
+    Flood(FIRST_HOST, 1);
+    m_Responder.ReportRefusals();
+    Flood(FIRST_HOST, 30);
+    Flood(SECOND_HOST, CQueryBudget::BURST + 2);
+    m_NowMs += CQueryResponder::REFUSAL_REPORT_INTERVAL_MS - 1;
+    m_Responder.ReportRefusals();
+    EXPECT_EQ(m_Log.Lines(), (std::vector<std::string>{"Server query rate limit: refused 1 query from 1 address"}));
+
+    m_NowMs += 1;
+    m_Responder.ReportRefusals();
+    m_Responder.ReportRefusals();
+    ASSERT_EQ(m_Log.Lines().size(), 2u);
+    EXPECT_EQ(m_Log.Lines()[1], "Server query rate limit: refused 32 queries from 2 addresses");
+    EXPECT_EQ(m_Log.Levels()[1], LOG_WARN);
 }

@@ -1,6 +1,9 @@
 #include "Multiplayer/Query/QueryResponder.h"
 
+#include "Engine/Log.h"
 #include "Engine/Text.h"
+
+#include <cinttypes>
 
 namespace Tessel3D
 {
@@ -163,11 +166,16 @@ void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot, size_t room)
     }
 }
 
+bool IsQueryDatagram(const uint8_t* pData, size_t length)
+{
+    return length >= 2 && pData[0] == 0xFF && pData[1] == 0xFF;
+}
+
 } // namespace
 
 EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapshot& snapshot, CUnlimitedStream* pAnswer)
 {
-    if (length < 2 || pData[0] != 0xFF || pData[1] != 0xFF)
+    if (!IsQueryDatagram(pData, length))
         return EQueryResult::NotQuery;
     CMemoryStream request(pData, length);
     SRequest parsed;
@@ -210,15 +218,39 @@ bool CQueryResponder::OnUnconnectedPacket(INetSocket* pSocket)
 {
     size_t length;
     const uint8_t* pData = pSocket->GetData(length);
+    if (!IsQueryDatagram(pData, length))
+        return false;
+    uint64_t now = m_Clock();
     CUnlimitedStream answer;
     EQueryResult result;
     {
         std::lock_guard lock(m_Lock);
+        // Refused before the answer is built: a flood costs next to nothing.
+        if (!m_Budget.Take(pSocket->GetSender().m_Host, now))
+            return true;
         result = AnswerQuery(pData, length, m_Snapshot, &answer);
     }
     if (result == EQueryResult::Answered)
         pSocket->SendTo(&answer);
-    return result != EQueryResult::NotQuery;
+    return true;
+}
+
+void CQueryResponder::ReportRefusals()
+{
+    uint64_t now = m_Clock();
+    CQueryBudget::SRefusals refusals;
+    {
+        std::lock_guard lock(m_Lock);
+        if (now < m_NextReportMs)
+            return;
+        refusals = m_Budget.TakeRefusals();
+        if (refusals.m_Queries == 0)
+            return;
+        m_NextReportMs = now + REFUSAL_REPORT_INTERVAL_MS;
+    }
+    LogWarning("Server query rate limit: refused %" PRIu64 " %s from %" PRIu64 " %s", refusals.m_Queries,
+               refusals.m_Queries == 1 ? "query" : "queries", refusals.m_Addresses,
+               refusals.m_Addresses == 1 ? "address" : "addresses");
 }
 
 } // namespace Tessel3D
