@@ -1,5 +1,5 @@
 // Feeds arbitrary datagrams to the query answer; every answer must stay within
-// what the largest snapshot can produce.
+// the answer cap, even from a snapshot whose lists are far longer than that.
 
 #include "Multiplayer/Query/QueryResponder.h"
 
@@ -37,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
 {
     CUnlimitedStream answer;
     EQueryResult result = AnswerQuery(pData, size, Snapshot(), &answer);
-    // Header, then information (four texts and four bytes), players and rules.
-    constexpr uint64_t MAX_TEXT = 256;
-    constexpr uint64_t LIMIT = 11 + (4 * MAX_TEXT + 4) + 1 + (2 + 255 * (1 + MAX_TEXT)) + (1 + 255 * 2 * MAX_TEXT);
-    if (answer.GetSize() > LIMIT || (result != EQueryResult::Answered && answer.GetSize() != 0))
+    if (answer.GetSize() > MAX_QUERY_ANSWER_BYTES || (result != EQueryResult::Answered && answer.GetSize() != 0))
         std::abort();
     return 0;
 }

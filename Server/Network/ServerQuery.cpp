@@ -28,5 +28,7 @@ void CServerQuery::Pulse(double)
     }
     for (const auto& [name, value] : m_Rules)
         snapshot.m_Rules.push_back({name, value});
-    m_Network.GetQueryResponder().SetSnapshot(std::move(snapshot));
+    CQueryResponder& responder = m_Network.GetQueryResponder();
+    responder.SetSnapshot(std::move(snapshot));
+    responder.ReportRefusals();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Server queries as a part of the server: at the end of every running pulse, the
 // snapshot the network's query responder answers from is rebuilt from the
-// settings, the rules and the admitted clients.
+// settings, the rules and the admitted clients, and the queries the responder
+// refused over their budget are reported.
 
 #include "ServerPart.h"
 

@@ -1,4 +1,5 @@
 #include "Multiplayer/Query/QueryResponder.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,184 @@ TEST_F(QueryTest, CountsStopAt255)
     EXPECT_EQ(players->back(), 254);
 }
 
+namespace
+{
+
+// The lists of an information answer as a browser reads them.
+struct SAnswerLists
+{
+    std::vector<std::string> m_Nicknames;
+    std::vector<CQuerySnapshot::SRule> m_Rules;
+};
+
+// Reads an information answer field by field, the way a browser does; nullopt
+// when a field is missing or bytes are left over.
+class CAnswerReader
+{
+public:
+    explicit CAnswerReader(const Bytes& bytes) : m_Bytes(bytes) {}
+
+    std::optional<SAnswerLists> Read()
+    {
+        SAnswerLists lists;
+        uint8_t type, gameId, flags;
+        if (!Skip(QUERY_HEADER.size()) || !Byte(type) || type != 0x81 || !Byte(gameId) || !Byte(flags))
+            return std::nullopt;
+        if ((flags & 0x01) && !Information())
+            return std::nullopt;
+        if ((flags & 0x04) && !Skip(1))
+            return std::nullopt;
+        if ((flags & 0x02) && !Players(lists.m_Nicknames))
+            return std::nullopt;
+        if ((flags & 0x08) && !Rules(lists.m_Rules))
+            return std::nullopt;
+        if (m_Position != m_Bytes.size())
+            return std::nullopt;
+        return lists;
+    }
+
+private:
+    bool Skip(size_t count)
+    {
+        if (m_Bytes.size() - m_Position < count)
+            return false;
+        m_Position += count;
+        return true;
+    }
+    bool Byte(uint8_t& value)
+    {
+        if (m_Position == m_Bytes.size())
+            return false;
+        value = m_Bytes[m_Position++];
+        return true;
+    }
+    // u8 (n + 1), n bytes, 0.
+    bool Text(std::string& text)
+    {
+        uint8_t length;
+        if (!Byte(length) || length == 0 || m_Bytes.size() - m_Position < length)
+            return false;
+        text.assign(m_Bytes.begin() + m_Position, m_Bytes.begin() + m_Position + length - 1);
+        m_Position += length;
+        return m_Bytes[m_Position - 1] == 0;
+    }
+    bool Information()
+    {
+        uint8_t mask, ignored;
+        std::string text;
+        if (!Byte(mask))
+            return false;
+        const bool isText[] = {true, false, true, true, true, false, false};
+        for (int bit = 0; bit < 7; ++bit)
+        {
+            if ((mask & (1 << bit)) && !(isText[bit] ? Text(text) : Byte(ignored)))
+                return false;
+        }
+        return true;
+    }
+    bool Players(std::vector<std::string>& nicknames)
+    {
+        uint8_t count, mask, index;
+        if (!Byte(count) || (count > 0 && !Byte(mask)))
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            std::string nickname;
+            if (((mask & 0x01) && !Byte(index)) || ((mask & 0x02) && !Text(nickname)))
+                return false;
+            nicknames.push_back(nickname);
+        }
+        return true;
+    }
+    bool Rules(std::vector<CQuerySnapshot::SRule>& rules)
+    {
+        uint8_t count;
+        if (!Byte(count))
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            CQuerySnapshot::SRule rule;
+            if (!Text(rule.m_Name) || !Text(rule.m_Value))
+                return false;
+            rules.push_back(rule);
+        }
+        return true;
+    }
+
+    const Bytes& m_Bytes;
+    size_t m_Position = 0;
+};
+
+// "7" padded with 'n' to the length: distinct texts of one length.
+std::string Padded(int number, size_t length, char padding)
+{
+    std::string text = std::to_string(number);
+    text.resize(length, padding);
+    return text;
+}
+
+} // namespace
+
+TEST_F(QueryTest, LongListsAreCutAtTheLastWholeEntryUnderTheCap)
+{
+    // Texts of 254 bytes (the longest sent), as large as the information gets.
+    m_Snapshot.m_ProductName = m_Snapshot.m_ServerName = m_Snapshot.m_GameMode = m_Snapshot.m_MapName =
+        std::string(254, 's');
+    struct SCase
+    {
+        const char* m_Name;
+        int m_Players;
+        size_t m_NicknameBytes;
+        int m_Rules;
+        Bytes m_Request; // after the header and type
+        size_t m_ExpectedPlayers;
+        size_t m_ExpectedRules;
+    };
+    // A player with an n-byte nickname takes n + 3 bytes, a rule whose name and
+    // value are 254 bytes long 512; the header is 10 bytes.
+    const SCase cases[] = {
+        // 11 bytes before the rules: 11 + 11 * 512 fit, a twelfth does not.
+        {"255 long rules", 0, 0, 255, {0x08}, 0, 11},
+        // 12 + 127 * 34 = 4,330 bytes: a full server's list is never cut.
+        {"full server, 31-byte nicknames", 127, 31, 0, {0x02, 0x03}, 127, 0},
+        // 4,331 bytes before the rules leave room for 3.
+        {"full server and long rules", 127, 31, 255, {0x0A, 0x03}, 127, 3},
+        // Information takes 1,028 bytes: 5,360 before the rules, room for 1.
+        {"everything", 127, 31, 255, {0x0F, 0x7F, 0x00, 0x03}, 127, 1},
+        // 12 + 30 * 203 fit.
+        {"255 players, 200-byte nicknames", 255, 200, 0, {0x02, 0x03}, 30, 0},
+        // 12 + 73 * 84 is the cap exactly, so with rules asked for one player
+        // fewer leaves the rule count its byte.
+        {"players fill the cap exactly", 255, 81, 0, {0x02, 0x03}, 73, 0},
+        {"the rule count keeps its byte", 255, 81, 255, {0x0A, 0x03}, 72, 0},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_Name);
+        m_Snapshot.m_Players.clear();
+        m_Snapshot.m_Rules.clear();
+        for (int i = 0; i < test.m_Players; ++i)
+            m_Snapshot.m_Players.push_back({static_cast<uint8_t>(i), Padded(i, test.m_NicknameBytes, 'n')});
+        for (int i = 0; i < test.m_Rules; ++i)
+            m_Snapshot.m_Rules.push_back({Padded(i, 254, 'r'), Padded(i, 254, 'v')});
+
+        std::optional<Bytes> answer = Ask(Concat({QUERY_HEADER, {0x01}, test.m_Request}));
+        ASSERT_TRUE(answer);
+        EXPECT_LE(answer->size(), MAX_QUERY_ANSWER_BYTES);
+        std::optional<SAnswerLists> lists = CAnswerReader(*answer).Read();
+        ASSERT_TRUE(lists) << "the counts must match the entries written";
+        ASSERT_EQ(lists->m_Nicknames.size(), test.m_ExpectedPlayers);
+        ASSERT_EQ(lists->m_Rules.size(), test.m_ExpectedRules);
+        for (size_t i = 0; i < test.m_ExpectedPlayers; ++i)
+            EXPECT_EQ(lists->m_Nicknames[i], m_Snapshot.m_Players[i].m_Nickname);
+        for (size_t i = 0; i < test.m_ExpectedRules; ++i)
+        {
+            EXPECT_EQ(lists->m_Rules[i].m_Name, m_Snapshot.m_Rules[i].m_Name);
+            EXPECT_EQ(lists->m_Rules[i].m_Value, m_Snapshot.m_Rules[i].m_Value);
+        }
+    }
+}
+
 TEST_F(QueryTest, MalformedOrForeignQueriesAreSwallowedWithoutAnswer)
 {
     const Bytes ignored[] = {
@@ -183,16 +362,21 @@ TEST_F(QueryTest, OnlyDatagramsStartingFFFFAreQueries)
 namespace
 {
 
+// 127.0.0.1 and 127.0.0.2 as the transport reports them.
+constexpr uint32_t FIRST_HOST = 0x0100007F;
+constexpr uint32_t SECOND_HOST = 0x0200007F;
+
 class CFakeSocket final : public INetSocket
 {
 public:
-    explicit CFakeSocket(Bytes data) : m_Data(std::move(data)) {}
+    explicit CFakeSocket(Bytes data, uint32_t sender = FIRST_HOST) : m_Data(std::move(data)), m_Sender(sender) {}
 
     const uint8_t* GetData(size_t& length) const override
     {
         length = m_Data.size();
         return m_Data.data();
     }
+    SNetAddress GetSender() const override { return {m_Sender, 50000}; }
     bool SendTo(CUnlimitedStream* pStream) override
     {
         m_Sent.emplace_back(pStream->GetBuffer(), pStream->GetBuffer() + pStream->GetSize());
@@ -200,6 +384,7 @@ public:
     }
 
     Bytes m_Data;
+    uint32_t m_Sender;
     std::vector<Bytes> m_Sent;
 };
 
@@ -225,4 +410,132 @@ TEST(QueryResponderTest, AnswersFromTheLatestSnapshotAndConsumesEveryQuery)
     CFakeSocket protocol({0x8F, 0xFF, 0x00});
     EXPECT_FALSE(responder.OnUnconnectedPacket(&protocol));
     EXPECT_TRUE(protocol.m_Sent.empty());
+}
+
+TEST(QueryBudgetTest, AnAddressHasABurstThenOneQueryPerSecond)
+{
+    CQueryBudget budget;
+    struct SStep
+    {
+        uint64_t m_AtMs;
+        uint32_t m_Host;
+        std::vector<bool> m_Taken; // one query each
+    };
+    const SStep steps[] = {
+        {0, FIRST_HOST, {true, true, true, true, true, false, false}},
+        {999, FIRST_HOST, {false}},
+        {1000, FIRST_HOST, {true, false}},
+        {1000, SECOND_HOST, {true, true, true, true, true, false}},
+        {3500, FIRST_HOST, {true, true, false}},
+        // A long silence refills the burst, never more.
+        {100000, FIRST_HOST, {true, true, true, true, true, false}},
+        {100000, SECOND_HOST, {true, true, true, true, true, false}},
+    };
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "at " << step.m_AtMs << " ms from " << std::hex << step.m_Host);
+        std::vector<bool> taken;
+        for (size_t i = 0; i < step.m_Taken.size(); ++i)
+            taken.push_back(budget.Take(step.m_Host, step.m_AtMs));
+        EXPECT_EQ(taken, step.m_Taken);
+    }
+}
+
+TEST(QueryBudgetTest, TheTableRecyclesTheAddressSeenLeastRecently)
+{
+    CQueryBudget budget;
+    auto exhaust = [&](uint32_t host)
+    {
+        while (budget.Take(host, 0))
+        {
+        }
+    };
+    exhaust(FIRST_HOST);
+    exhaust(SECOND_HOST);
+    // Fill the table with other addresses (10.x.y.z), then see the first address
+    // again: the second is now the least recently seen.
+    for (uint32_t i = 0; i < CQueryBudget::MAX_ADDRESSES - 2; ++i)
+        ASSERT_TRUE(budget.Take(0x0A + (i << 8), 0));
+    EXPECT_FALSE(budget.Take(FIRST_HOST, 0));
+    ASSERT_TRUE(budget.Take(0x0B, 0)) << "one address more than the table holds";
+    EXPECT_TRUE(budget.Take(SECOND_HOST, 0)) << "forgotten, so its bucket is full again";
+    EXPECT_FALSE(budget.Take(FIRST_HOST, 0)) << "still tracked and still empty";
+}
+
+TEST(QueryBudgetTest, RefusalsAreCountedWithTheirAddressesUntilTaken)
+{
+    CQueryBudget budget;
+    for (int i = 0; i < 8; ++i)
+        budget.Take(FIRST_HOST, 0);
+    for (int i = 0; i < 6; ++i)
+        budget.Take(SECOND_HOST, 0);
+    CQueryBudget::SRefusals refusals = budget.TakeRefusals();
+    EXPECT_EQ(refusals.m_Queries, 4u);
+    EXPECT_EQ(refusals.m_Addresses, 2u);
+
+    budget.Take(FIRST_HOST, 0);
+    refusals = budget.TakeRefusals();
+    EXPECT_EQ(refusals.m_Queries, 1u);
+    EXPECT_EQ(refusals.m_Addresses, 1u);
+    refusals = budget.TakeRefusals();
+    EXPECT_EQ(refusals.m_Queries, 0u);
+    EXPECT_EQ(refusals.m_Addresses, 0u);
+}
+
+namespace
+{
+
+// A responder on a clock the test moves.
+class QueryFloodTest : public testing::Test
+{
+protected:
+    // Sends the queries from the host; how many were answered (every one is consumed).
+    size_t Flood(uint32_t host, int queries)
+    {
+        size_t answered = 0;
+        for (int i = 0; i < queries; ++i)
+        {
+            CFakeSocket socket(Concat({QUERY_HEADER, {0x01, 0x00}}), host);
+            EXPECT_TRUE(m_Responder.OnUnconnectedPacket(&socket));
+            answered += socket.m_Sent.size();
+        }
+        return answered;
+    }
+
+    uint64_t m_NowMs = 0;
+    CQueryResponder m_Responder{[this] { return m_NowMs; }};
+    CLogCapture m_Log;
+};
+
+} // namespace
+
+TEST_F(QueryFloodTest, AFloodIsAnsweredWithinItsSendersBudgetOnly)
+{
+    EXPECT_EQ(Flood(FIRST_HOST, 1000), CQueryBudget::BURST);
+    EXPECT_EQ(Flood(SECOND_HOST, 1), 1u) << "another address keeps its own budget";
+    m_NowMs += 2 * CQueryBudget::REFILL_MS;
+    EXPECT_EQ(Flood(FIRST_HOST, 1000), 2u);
+}
+
+TEST_F(QueryFloodTest, RefusalsAreLoggedAtMostOncePerInterval)
+{
+    m_Responder.ReportRefusals();
+    Flood(FIRST_HOST, CQueryBudget::BURST);
+    m_Responder.ReportRefusals();
+    EXPECT_TRUE(m_Log.Lines().empty()) << "nothing refused, nothing to say";
+
+    Flood(FIRST_HOST, 1);
+    m_Responder.ReportRefusals();
+    Flood(FIRST_HOST, 30);
+    Flood(SECOND_HOST, CQueryBudget::BURST + 2);
+    m_NowMs += CQueryResponder::REFUSAL_REPORT_INTERVAL_MS - 1;
+    m_Responder.ReportRefusals();
+    EXPECT_EQ(m_Log.Lines(), (std::vector<std::string>{"Server query rate limit: refused 1 query from 1 address"}));
+
+    m_NowMs += 1;
+    m_Responder.ReportRefusals();
+    m_Responder.ReportRefusals();
+    ASSERT_EQ(m_Log.Lines().size(), 2u);
+    EXPECT_EQ(m_Log.Lines()[1], "Server query rate limit: refused 32 queries from 2 addresses");
+    EXPECT_EQ(m_Log.Levels()[1], LOG_WARN);
 }

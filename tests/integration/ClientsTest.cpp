@@ -632,6 +632,33 @@ TEST(ClientsTest, QueryIsAnsweredFromTheServersState)
     EXPECT_TRUE(pBob->IsConnected());
 }
 
+TEST(ClientsTest, AQueryFloodFromOneAddressIsCutShortWhileOthersAreAnswered)
+{
+    GameServer server;
+    ASSERT_TRUE(server.Start());
+    CRawDatagramSocket flooder("127.0.0.2");
+    CRawDatagramSocket browser;
+    ASSERT_TRUE(flooder.IsOpen() && browser.IsOpen());
+    const Bytes information = {0xFF, 0xFF, 'U', 'G', 'P', 0, 1, 1, 0x01, 0x7F};
+    // The server grants each address a burst of 5, then one query a second.
+    constexpr int FLOOD = 100;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FLOOD; ++i)
+        ASSERT_TRUE(flooder.SendTo("127.0.0.1", server.GetPort(), information));
+    auto floodSeconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    int answered = 0;
+    while (flooder.Receive(500))
+        ++answered;
+    EXPECT_GE(answered, 5);
+    EXPECT_LE(answered, 5 + 1 + floodSeconds.count());
+
+    ASSERT_TRUE(browser.SendTo("127.0.0.1", server.GetPort(), information));
+    EXPECT_TRUE(browser.Receive(2000)) << "another address is still answered";
+    EXPECT_TRUE(WaitForOutputAfter(server.Process(), 0, "Server query rate limit: refused "));
+    EXPECT_NE(server.Process().GetOutput().find(" from 1 address\n"), std::string::npos)
+        << server.Process().GetOutput();
+}
+
 TEST(ClientsTest, PortInUseFailsTheStart)
 {
     ServerProcess server;

@@ -11,12 +11,26 @@ namespace
 // Larger than any datagram the transport accepts.
 constexpr size_t MAX_DATAGRAM = 65536;
 
+// A datagram socket on the local address (any port), or on any address when empty.
+ENetSocket OpenSocket(const std::string& localAddress)
+{
+    if (!Tessel3D::InitialiseENet())
+        return ENET_SOCKET_NULL;
+    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    if (socket == ENET_SOCKET_NULL || localAddress.empty())
+        return socket;
+    ENetAddress local = {};
+    if (enet_address_set_host(&local, localAddress.c_str()) != 0 || enet_socket_bind(socket, &local) != 0)
+    {
+        enet_socket_destroy(socket);
+        return ENET_SOCKET_NULL;
+    }
+    return socket;
+}
+
 } // namespace
 
-CRawDatagramSocket::CRawDatagramSocket()
-    : m_Socket(Tessel3D::InitialiseENet() ? enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM) : ENET_SOCKET_NULL)
-{
-}
+CRawDatagramSocket::CRawDatagramSocket(const std::string& localAddress) : m_Socket(OpenSocket(localAddress)) {}
 
 CRawDatagramSocket::~CRawDatagramSocket()
 {

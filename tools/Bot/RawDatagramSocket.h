@@ -14,7 +14,9 @@ namespace VortanBot
 class CRawDatagramSocket
 {
 public:
-    CRawDatagramSocket();
+    // Sends from localAddress when given (another loopback address such as
+    // 127.0.0.2 stands for another host); not open when it cannot be bound.
+    explicit CRawDatagramSocket(const std::string& localAddress = {});
     ~CRawDatagramSocket();
     CRawDatagramSocket(const CRawDatagramSocket&) = delete;
     CRawDatagramSocket& operator=(const CRawDatagramSocket&) = delete;

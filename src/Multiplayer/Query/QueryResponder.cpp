@@ -1,8 +1,9 @@
 #include "Multiplayer/Query/QueryResponder.h"
 
+#include "Engine/Log.h"
 #include "Engine/Text.h"
 
-#include <algorithm>
+#include <cinttypes>
 
 namespace Tessel3D
 {
@@ -101,9 +102,43 @@ void WriteInformation(Stream* pStream, uint8_t mask, const CQuerySnapshot& snaps
         WriteValue(pStream, snapshot.m_MaxPlayers);
 }
 
-void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot)
+// Bytes of a text in the answer: its length byte, at most 254 bytes and the 0.
+size_t QueryStringSize(std::string_view text)
 {
-    auto count = static_cast<uint8_t>(std::min(snapshot.m_Players.size(), MAX_COUNT));
+    return TruncateUtf8Bytes(text, MAX_TEXT_BYTES).size() + 2;
+}
+
+// Bytes left under the answer cap once `reserved` more bytes are written.
+size_t Room(Stream* pAnswer, size_t reserved)
+{
+    uint64_t used = pAnswer->GetSize() + reserved;
+    return used < MAX_QUERY_ANSWER_BYTES ? static_cast<size_t>(MAX_QUERY_ANSWER_BYTES - used) : 0;
+}
+
+// How many entries, from the first, fit in the room: at most 255, and none after
+// the first that does not fit.
+template <class TEntry, class TSizeOf>
+uint8_t CountFitting(const std::vector<TEntry>& entries, size_t room, TSizeOf sizeOf)
+{
+    size_t count = 0;
+    for (; count < entries.size() && count < MAX_COUNT; ++count)
+    {
+        size_t size = sizeOf(entries[count]);
+        if (size > room)
+            break;
+        room -= size;
+    }
+    return static_cast<uint8_t>(count);
+}
+
+void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot, size_t room)
+{
+    auto sizeOf = [mask](const CQuerySnapshot::SPlayer& player)
+    {
+        size_t index = (mask & PLAYER_INDEX) ? 1 : 0;
+        return index + ((mask & PLAYER_NICKNAME) ? QueryStringSize(player.m_Nickname) : 0);
+    };
+    uint8_t count = CountFitting(snapshot.m_Players, room, sizeOf);
     WriteValue(pStream, count);
     if (count == 0)
         return;
@@ -118,9 +153,11 @@ void WritePlayers(Stream* pStream, uint8_t mask, const CQuerySnapshot& snapshot)
     }
 }
 
-void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot)
+void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot, size_t room)
 {
-    auto count = static_cast<uint8_t>(std::min(snapshot.m_Rules.size(), MAX_COUNT));
+    auto sizeOf = [](const CQuerySnapshot::SRule& rule)
+    { return QueryStringSize(rule.m_Name) + QueryStringSize(rule.m_Value); };
+    uint8_t count = CountFitting(snapshot.m_Rules, room, sizeOf);
     WriteValue(pStream, count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -129,11 +166,16 @@ void WriteRules(Stream* pStream, const CQuerySnapshot& snapshot)
     }
 }
 
+bool IsQueryDatagram(const uint8_t* pData, size_t length)
+{
+    return length >= 2 && pData[0] == 0xFF && pData[1] == 0xFF;
+}
+
 } // namespace
 
 EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapshot& snapshot, CUnlimitedStream* pAnswer)
 {
-    if (length < 2 || pData[0] != 0xFF || pData[1] != 0xFF)
+    if (!IsQueryDatagram(pData, length))
         return EQueryResult::NotQuery;
     CMemoryStream request(pData, length);
     SRequest parsed;
@@ -156,10 +198,13 @@ EQueryResult AnswerQuery(const uint8_t* pData, size_t length, const CQuerySnapsh
         WriteInformation(pAnswer, parsed.m_InformationMask & 0x7F, snapshot);
     if (flags & FLAG_RESERVED)
         WriteValue(pAnswer, uint8_t(0));
+    // Each list keeps to the cap, leaving room for the bytes before its entries
+    // (the player count and mask) and for the rule count after the players.
     if (flags & FLAG_PLAYERS)
-        WritePlayers(pAnswer, parsed.m_PlayerMask & (PLAYER_INDEX | PLAYER_NICKNAME), snapshot);
+        WritePlayers(pAnswer, parsed.m_PlayerMask & (PLAYER_INDEX | PLAYER_NICKNAME), snapshot,
+                     Room(pAnswer, 2 + ((flags & FLAG_RULES) ? 1 : 0)));
     if (flags & FLAG_RULES)
-        WriteRules(pAnswer, snapshot);
+        WriteRules(pAnswer, snapshot, Room(pAnswer, 1));
     return EQueryResult::Answered;
 }
 
@@ -173,15 +218,39 @@ bool CQueryResponder::OnUnconnectedPacket(INetSocket* pSocket)
 {
     size_t length;
     const uint8_t* pData = pSocket->GetData(length);
+    if (!IsQueryDatagram(pData, length))
+        return false;
+    uint64_t now = m_Clock();
     CUnlimitedStream answer;
     EQueryResult result;
     {
         std::lock_guard lock(m_Lock);
+        // Refused before the answer is built: a flood costs next to nothing.
+        if (!m_Budget.Take(pSocket->GetSender().m_Host, now))
+            return true;
         result = AnswerQuery(pData, length, m_Snapshot, &answer);
     }
     if (result == EQueryResult::Answered)
         pSocket->SendTo(&answer);
-    return result != EQueryResult::NotQuery;
+    return true;
+}
+
+void CQueryResponder::ReportRefusals()
+{
+    uint64_t now = m_Clock();
+    CQueryBudget::SRefusals refusals;
+    {
+        std::lock_guard lock(m_Lock);
+        if (now < m_NextReportMs)
+            return;
+        refusals = m_Budget.TakeRefusals();
+        if (refusals.m_Queries == 0)
+            return;
+        m_NextReportMs = now + REFUSAL_REPORT_INTERVAL_MS;
+    }
+    LogWarning("Server query rate limit: refused %" PRIu64 " %s from %" PRIu64 " %s", refusals.m_Queries,
+               refusals.m_Queries == 1 ? "query" : "queries", refusals.m_Addresses,
+               refusals.m_Addresses == 1 ? "address" : "addresses");
 }
 
 } // namespace Tessel3D

@@ -9,6 +9,11 @@ const uint8_t* CENetSocket::GetData(size_t& length) const
     return m_pData;
 }
 
+SNetAddress CENetSocket::GetSender() const
+{
+    return {m_Sender.host, m_Sender.port};
+}
+
 bool CENetSocket::SendTo(CUnlimitedStream* pStream)
 {
     ENetBuffer buffer;

@@ -18,6 +18,7 @@ public:
     }
 
     const uint8_t* GetData(size_t& length) const override;
+    SNetAddress GetSender() const override;
     bool SendTo(CUnlimitedStream* pStream) override;
 
 private:

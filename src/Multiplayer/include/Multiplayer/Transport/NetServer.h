@@ -54,6 +54,8 @@ class INetSocket
 public:
     // The received bytes.
     virtual const uint8_t* GetData(size_t& length) const = 0;
+    // Where the datagram came from (and where SendTo answers).
+    virtual SNetAddress GetSender() const = 0;
     // Sends the stream's valid bytes as one raw datagram back to the sender.
     virtual bool SendTo(CUnlimitedStream* pStream) = 0;
 
