@@ -612,10 +612,12 @@ TEST(ClientsTest, QueryIsAnsweredFromTheServersState)
                          .Append(text("Rain"));
     // A pulse refreshes the snapshot after the join: ask until the answer shows Bob.
     std::optional<Bytes> answer;
-    for (int attempt = 0; attempt < 200 && answer != expected; ++attempt)
+    // Spaced so that the address's query budget (a burst of 5, then one a second)
+    // never runs out.
+    for (int attempt = 0; attempt < 20 && answer != expected; ++attempt)
     {
         if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         ASSERT_TRUE(socket.SendTo("127.0.0.1", server.GetPort(), information));
         answer = socket.Receive(2000);
         ASSERT_TRUE(answer);
