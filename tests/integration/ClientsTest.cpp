@@ -465,47 +465,41 @@ TEST(ClientsTest, AbandonedPasswordChecksHardlyDelayACorrectLoginAndGuessersAreL
         return std::chrono::steady_clock::now() - start;
     };
     auto alone = timeLogin();
-
-    // Wrong passwords from another address, each connection dropped at once.
-    for (int attempt = 0; attempt < 100; ++attempt)
+    // A connection from the local address that sends a wrong password.
+    auto guess = [&](const std::string& localAddress, int attempt)
     {
-        CBotClient flooder;
-        ASSERT_TRUE(flooder.Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, "127.0.0.2"));
+        auto pGuesser = std::make_unique<CBotClient>();
+        EXPECT_TRUE(pGuesser->Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, localAddress));
         SConnectRequest wrong;
         wrong.m_Nickname = "Guess";
         wrong.m_Password = "guess" + std::to_string(attempt);
-        ASSERT_TRUE(flooder.SendConnectRequest(wrong));
-        flooder.StartDisconnect(DISCONNECT_GRACEFUL);
-    }
+        EXPECT_TRUE(pGuesser->SendConnectRequest(wrong));
+        return pGuesser;
+    };
+    auto countInOutput = [&](std::string_view text)
+    {
+        const std::string& output = server.Process().GetOutput();
+        size_t count = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            ++count;
+        return count;
+    };
+
+    // Wrong passwords from another address, each connection dropped at once.
+    for (int attempt = 0; attempt < 100; ++attempt)
+        guess("127.0.0.2", attempt)->StartDisconnect(DISCONNECT_GRACEFUL);
     auto duringFlood = timeLogin();
     EXPECT_LT(duringFlood - alone, std::chrono::seconds(1));
     // The flood's lines are limited per address, not one or two per connection.
-    const std::string& flooded = server.Process().GetOutput();
-    size_t floodLines = 0;
-    for (size_t at = flooded.find("127.0.0.2"); at != std::string::npos; at = flooded.find("127.0.0.2", at + 1))
-        ++floodLines;
-    EXPECT_LT(floodLines, 40u) << flooded;
+    EXPECT_LT(countInOutput("127.0.0.2"), 40u) << server.Process().GetOutput();
 
     // A guesser who waits for each answer is locked out after the free mistakes and
     // then refused without a check.
     for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        CBotClient guesser;
-        ASSERT_TRUE(guesser.Connect("127.0.0.1", server.GetPort(), CBotClient::DEFAULT_TIMEOUT_MS, "127.0.0.3"));
-        SConnectRequest wrong;
-        wrong.m_Nickname = "Guess";
-        wrong.m_Password = "guess" + std::to_string(attempt);
-        ASSERT_TRUE(guesser.SendConnectRequest(wrong));
-        EXPECT_EQ(guesser.WaitForDisconnect(), DISCONNECT_WRONGPASSWORD);
-    }
-    const std::string& output = server.Process().GetOutput();
-    EXPECT_NE(output.find("CONNECT: 127.0.0.3 locked out for 1 seconds after 4 wrong passwords\n"), std::string::npos)
-        << output;
-    size_t refusals = 0;
-    for (size_t at = output.find("127.0.0.3 revoked"); at != std::string::npos;
-         at = output.find("127.0.0.3 revoked", at + 1))
-        ++refusals;
-    EXPECT_EQ(refusals, 4u) << "the fifth guess is refused without a check";
+        EXPECT_EQ(guess("127.0.0.3", attempt)->WaitForDisconnect(), DISCONNECT_WRONGPASSWORD);
+    EXPECT_EQ(countInOutput("CONNECT: 127.0.0.3 locked out for 1 seconds after 4 wrong passwords\n"), 1u)
+        << server.Process().GetOutput();
+    EXPECT_EQ(countInOutput("127.0.0.3 revoked"), 4u) << "the fifth guess is refused without a check";
 }
 
 TEST(ClientsTest, ClientsCannotClaimTheServersReasonsForLeaving)
