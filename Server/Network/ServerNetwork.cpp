@@ -103,10 +103,7 @@ void CServerNetwork::DropLateAdmissions()
     {
         std::string address = GetPeerAddressText(peer).value_or("");
         m_Connections.Log(address, LOG_WARN, "CONNECT: %s revoked connection [TIMED OUT]", address.c_str());
-        m_AdmissionDeadlines.erase(peer);
-        for (const auto& callback : m_PeerLeftCallbacks)
-            callback(peer);
-        RemoveClient(peer, DISCONNECT_TIMEOUT);
+        ForgetPeer(peer, DISCONNECT_TIMEOUT);
         m_pTransport->Disconnect(peer, DISCONNECT_TIMEOUT);
     }
 }
@@ -178,11 +175,16 @@ bool CServerNetwork::OnConnect(NetPeer peer)
 
 void CServerNetwork::OnDisconnect(NetPeer peer, uint32_t reason)
 {
+    // A timeout is the transport's own finding; anything else the peer said itself.
+    ForgetPeer(peer, reason == DISCONNECT_TIMEOUT ? reason : ClientGivenReason(reason));
+}
+
+void CServerNetwork::ForgetPeer(NetPeer peer, uint32_t reason)
+{
     m_AdmissionDeadlines.erase(peer);
     for (const auto& callback : m_PeerLeftCallbacks)
         callback(peer);
-    // A timeout is the transport's own finding; anything else the peer said itself.
-    RemoveClient(peer, reason == DISCONNECT_TIMEOUT ? reason : ClientGivenReason(reason));
+    RemoveClient(peer, reason);
 }
 
 bool CServerNetwork::OnUnconnectedPacket(INetSocket* pSocket, int)

@@ -96,6 +96,9 @@ protected:
 
 private:
     void DropLateAdmissions();
+    // Everything the server keeps about a peer that leaves: its admission time, what
+    // other parts hold for it (OnPeerLeft) and its client.
+    void ForgetPeer(Tessel3D::NetPeer peer, uint32_t reason);
     const SServerSettings& m_Settings;
     const SServerEvents& m_Events;
     Tessel3D::CClientTable m_Clients;
