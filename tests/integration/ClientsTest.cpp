@@ -81,6 +81,16 @@ bool WaitForOutputAfter(ServerProcess& server, size_t offset, std::string_view t
     return false;
 }
 
+// Starts the server with a resource that prints "quit <nickname> <reason>" for
+// every player who leaves.
+bool StartPrintingQuits(GameServer& server)
+{
+    WriteLuaResource(server.Process(), "watch",
+                     "addEventHandler('OnPlayerQuit', function(event, client, reason) print('quit ' .. client.name "
+                     ".. ' ' .. reason) end)");
+    return server.Start("<resources><resource src=\"watch\"/></resources>");
+}
+
 // The chat text of the next message 6.
 std::string NextChat(CBotClient& bot)
 {
@@ -505,10 +515,7 @@ TEST(ClientsTest, AbandonedPasswordChecksHardlyDelayACorrectLoginAndGuessersAreL
 TEST(ClientsTest, ClientsCannotClaimTheServersReasonsForLeaving)
 {
     GameServer server;
-    WriteLuaResource(server.Process(), "watch",
-                     "addEventHandler('OnPlayerQuit', function(event, client, reason) print('quit ' .. client.name "
-                     ".. ' ' .. reason) end)");
-    ASSERT_TRUE(server.Start("<resources><resource src=\"watch\"/></resources>"));
+    ASSERT_TRUE(StartPrintingQuits(server));
     // A crash is the client's to report; kicked, banned and the like are not.
     struct Case
     {
@@ -541,10 +548,7 @@ TEST(ClientsTest, ClientsCannotClaimTheServersReasonsForLeaving)
 TEST(ClientsTest, SilentClientTimesOutWithReasonZero)
 {
     GameServer server;
-    WriteLuaResource(server.Process(), "watch",
-                     "addEventHandler('OnPlayerQuit', function(event, client, reason) print('quit ' .. client.name "
-                     ".. ' ' .. reason) end)");
-    ASSERT_TRUE(server.Start("<resources><resource src=\"watch\"/></resources>"));
+    ASSERT_TRUE(StartPrintingQuits(server));
     std::unique_ptr<CBotClient> pBob = server.Join("Bob");
     ASSERT_TRUE(pBob);
     pBob->Vanish();
