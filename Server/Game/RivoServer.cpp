@@ -3,9 +3,11 @@
 CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem, const SCommandLine& commandLine,
                          Tessel3D::Context* pContext)
     : CBaseServer(fileSystem, commandLine, pContext),
-      m_Game(GetNetwork(), GetAdmission(), GetConfiguration(), fileSystem, GetResourceMgr().GetHost().GetDefines())
+      m_Game(GetNetwork(), GetAdmission(), GetConfiguration(), fileSystem, GetResourceMgr().GetHost().GetDefines()),
+      m_WorldPart(m_Game.GetManager(), GetPlayerMessages())
 {
     InsertPartBefore(GetNetwork(), m_Game);
+    InsertPartBefore(GetScripts(), m_WorldPart);
 }
 
 CRivoServer::~CRivoServer()
