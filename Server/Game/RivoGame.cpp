@@ -3,10 +3,12 @@
 #include "Config/Configuration.h"
 #include "Game/GameDefines.h"
 #include "Game/RivoClient.h"
+#include "Game/RivoServerFunctions.h"
 #include "Network/Admission.h"
 #include "Network/ServerNetwork.h"
 
 #include "Engine/Log.h"
+#include "Engine/ScriptingHost.h"
 #include "Engine/Text.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
 #include "Multiplayer/Transport/MessageIds.h"
@@ -20,6 +22,7 @@ CRivoGame::CRivoGame(CServerNetwork& network, CAdmission& admission, const CConf
       m_Manager(network, configuration.GetSettings())
 {
     AddGameDefines(defines);
+    RegisterRivoServerFunctions(*this, network.GetNetObjectMgr().GetHost().GetRoot().AddNamespace("server"));
     network.SetClientFactory(
         [this]
         {
