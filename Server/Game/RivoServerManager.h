@@ -5,6 +5,7 @@
 
 #include "Game/FileChecks.h"
 #include "Game/VehicleColours.h"
+#include "World/Api/GameEvents.h"
 
 // World options sent to clients and the clock's pace.
 struct SWorldSettings
@@ -28,4 +29,5 @@ public:
     CVehicleColourTable m_VehicleColours;
     CFileChecks m_FileChecks;
     SWorldSettings m_World;
+    SGameEvents m_Events;
 };
