@@ -1,11 +1,14 @@
 #include "Game/RivoServer.h"
 
+#include "World/Api/GameApi.h"
+
 CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem, const SCommandLine& commandLine,
                          Tessel3D::Context* pContext)
     : CBaseServer(fileSystem, commandLine, pContext),
       m_Game(GetNetwork(), GetAdmission(), GetConfiguration(), fileSystem, GetResourceMgr().GetHost().GetDefines())
 {
     InsertPartBefore(GetNetwork(), m_Game);
+    RegisterGameApi(m_Game.GetManager(), GetResourceMgr(), GetNetwork().GetNetObjectMgr());
 }
 
 CRivoServer::~CRivoServer()
