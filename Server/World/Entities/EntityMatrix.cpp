@@ -68,11 +68,6 @@ bool IsFinite(float value)
     return std::isfinite(value);
 }
 
-bool IsFinite(const Vector3D& vector)
-{
-    return IsFinite(vector.x) && IsFinite(vector.y) && IsFinite(vector.z);
-}
-
 bool IsFinite(const Matrix4x4& matrix)
 {
     return std::all_of(std::begin(matrix.m), std::end(matrix.m), [](float value) { return IsFinite(value); });

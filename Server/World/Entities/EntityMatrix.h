@@ -18,8 +18,7 @@ void SetMatrixHeading(Tessel3D::Matrix4x4& matrix, float heading);
 // The angle of the first row in the horizontal plane.
 float GetMatrixHeading(const Tessel3D::Matrix4x4& matrix);
 
-// Values that reach the world (positions, vectors, matrices, headings) must be
-// finite: NaN and infinity are refused wherever they come from.
+// Matrices and headings that reach the world must be finite: NaN and infinity
+// are refused wherever they come from (vectors: IsFiniteVector).
 bool IsFinite(float value);
-bool IsFinite(const Tessel3D::Vector3D& vector);
 bool IsFinite(const Tessel3D::Matrix4x4& matrix);

@@ -56,9 +56,9 @@ TEST(EntityMatrixTest, NonFiniteValuesAreNotFinite)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(IsFinite(Vector3D{1.0f, -2.0f, 3.0f}));
-    EXPECT_FALSE(IsFinite(Vector3D{1.0f, nan, 3.0f}));
-    EXPECT_FALSE(IsFinite(Vector3D{-infinity, 0.0f, 0.0f}));
+    EXPECT_TRUE(IsFinite(-2.0f));
+    EXPECT_FALSE(IsFinite(nan));
+    EXPECT_FALSE(IsFinite(-infinity));
     Matrix4x4 matrix = MakeIdentityMatrix();
     EXPECT_TRUE(IsFinite(matrix));
     matrix.m[7] = nan;
