@@ -16,7 +16,8 @@ using namespace Tessel3D;
 
 CRivoGame::CRivoGame(CServerNetwork& network, CAdmission& admission, const CConfiguration& configuration,
                      CFileSystem& fileSystem, CDefineTable& defines)
-    : m_Network(network), m_Configuration(configuration), m_FileSystem(fileSystem), m_Defines(defines)
+    : m_Network(network), m_Configuration(configuration), m_FileSystem(fileSystem), m_Defines(defines),
+      m_Manager(network.GetNetObjectMgr(), configuration.GetSettings())
 {
     AddGameDefines(defines);
     network.SetClientFactory(
