@@ -13,4 +13,6 @@ public:
     bool m_bFileCheckPassed = false;
     // Told to the client; the server itself does not act on it.
     bool m_bTrainersAllowed = true;
+    // The interior the client's camera is in, as the client or a script last said.
+    uint8_t m_CameraInterior = 0;
 };

@@ -1,5 +1,7 @@
 #include "Game/RivoServer.h"
 
+#include "World/Api/GameApi.h"
+
 CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem, const SCommandLine& commandLine,
                          Tessel3D::Context* pContext)
     : CBaseServer(fileSystem, commandLine, pContext),
@@ -8,6 +10,7 @@ CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem, const SCommandLine& 
 {
     InsertPartBefore(GetNetwork(), m_Game);
     InsertPartBefore(GetScripts(), m_WorldPart);
+    RegisterGameApi(m_Game.GetManager(), GetResourceMgr(), GetNetwork().GetNetObjectMgr());
 }
 
 CRivoServer::~CRivoServer()

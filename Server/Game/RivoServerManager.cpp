@@ -1,15 +1,30 @@
 #include "Game/RivoServerManager.h"
 
 #include "Network/ServerNetwork.h"
+#include "ServerSettings.h"
 #include "World/Api/WorldFunctions.h"
 
-#include "Engine/Reflection.h"
 #include "Engine/ScriptingHost.h"
+#include "Multiplayer/NetObjects/NetObjectMgr.h"
 
-CRivoServerManager::CRivoServerManager(CServerNetwork& network, const SServerSettings& settings)
-    : m_GameWorld(network.GetClients(), settings, m_World),
-      m_Namespace(network.GetNetObjectMgr().GetHost().GetRoot().AddNamespace("rivo"))
+using namespace Tessel3D;
+
+CRivoServerManager::CRivoServerManager(CServerNetwork& network, const SServerSettings& serverSettings)
+    : m_NetObjects(network.GetNetObjectMgr()), m_ServerSettings(serverSettings),
+      m_Classes(AddEntityClasses(GetNamespace(), m_NetObjects.GetElementClass())),
+      m_GameWorld(network.GetClients(), serverSettings, m_World)
 {
-    m_Namespace.SetAlias("game");
-    RegisterWorldFunctions(m_GameWorld, m_Namespace);
+    RegisterWorldFunctions(m_GameWorld, GetNamespace());
+}
+
+ReflectedNamespace& CRivoServerManager::GetNamespace()
+{
+    ReflectedNamespace& scope = m_NetObjects.GetHost().GetRoot().AddNamespace("rivo");
+    scope.SetAlias("game");
+    return scope;
+}
+
+uint32_t CRivoServerManager::GetGameId() const
+{
+    return m_ServerSettings.gameId;
 }

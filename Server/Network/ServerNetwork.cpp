@@ -35,7 +35,7 @@ template <class Handler> const Handler* FindHandler(const std::vector<Handler>& 
 
 CServerNetwork::CServerNetwork(const SServerSettings& settings, CServerResourceMgr& resources,
                                const SServerEvents& events)
-    : m_Settings(settings), m_Events(events), m_NetObjectMgr(resources.GetHost(), true)
+    : m_Settings(settings), m_Events(events), m_NetObjectMgr(resources.GetHost(), resources.GetEvents(), true)
 {
     m_NetObjectMgr.SetClientTable(&m_Clients);
     resources.SetNetObjectMgr(&m_NetObjectMgr);

@@ -3,6 +3,7 @@
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
+#include "Multiplayer/NetObjects/NetObject.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 
 #include <functional>

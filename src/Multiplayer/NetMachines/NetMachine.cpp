@@ -1,5 +1,6 @@
 #include "Multiplayer/NetMachines/NetMachine.h"
 
+#include "Multiplayer/NetObjects/NetObject.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
@@ -22,6 +23,26 @@ bool WriteTypedValue(Stream* pStream, const CArgument& value)
 } // namespace
 
 CNetMachine::CNetMachine(CNetObjectMgr* pManager) : CBaseObject(pManager->GetClientClass()), m_pManager(pManager) {}
+
+CNetMachine::~CNetMachine() = default;
+
+CNetObject* CNetMachine::GetPlayerElement() const
+{
+    return m_pPlayerElement.Get();
+}
+
+void CNetMachine::SetPlayerElement(CNetObject* pElement)
+{
+    m_pPlayerElement = pElement;
+    m_PlayerElementId = pElement ? pElement->GetId() : INVALID_NETWORK_ID;
+}
+
+void CNetMachine::DespawnPlayer() {}
+
+bool CNetMachine::SameDimension(const CNetObject&) const
+{
+    return false;
+}
 
 bool CNetMachine::Send(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
 {

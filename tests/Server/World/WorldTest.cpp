@@ -9,6 +9,7 @@
 
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
+#include "Scripting/Events/EventRegistry.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingNetServer.h"
@@ -96,7 +97,8 @@ protected:
 
     CLogCapture m_Log;
     CScriptingHost m_Host;
-    CNetObjectMgr m_Manager{m_Host, true};
+    EventHandlers::CEventRegistry m_Events{m_Host};
+    CNetObjectMgr m_Manager{m_Host, m_Events, true};
     CRecordingNetServer m_Transport;
     CClientTable m_Clients;
     SServerSettings m_Settings;
