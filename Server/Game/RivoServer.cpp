@@ -8,7 +8,7 @@ CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem, const SCommandLine& 
       m_Game(GetNetwork(), GetAdmission(), GetConfiguration(), fileSystem, GetResourceMgr().GetHost().GetDefines())
 {
     InsertPartBefore(GetNetwork(), m_Game);
-    RegisterGameApi(m_Game.GetManager(), GetResourceMgr(), GetNetwork().GetNetObjectMgr());
+    RegisterGameApi(m_Game.GetManager(), GetResourceMgr());
 }
 
 CRivoServer::~CRivoServer()
