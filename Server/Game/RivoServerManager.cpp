@@ -1,6 +1,7 @@
 #include "Game/RivoServerManager.h"
 
 #include "ServerSettings.h"
+#include "World/Api/EntityMembers.h"
 
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
@@ -11,6 +12,7 @@ CRivoServerManager::CRivoServerManager(CNetObjectMgr& netObjects, const SServerS
     : m_NetObjects(netObjects), m_ServerSettings(serverSettings),
       m_Classes(AddEntityClasses(GetNamespace(), netObjects.GetElementClass()))
 {
+    RegisterEntityMembers(*this);
 }
 
 ReflectedNamespace& CRivoServerManager::GetNamespace()
