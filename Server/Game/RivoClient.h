@@ -15,4 +15,7 @@ public:
     bool m_bTrainersAllowed = true;
     // The interior the client's camera is in, as the client or a script last said.
     uint8_t m_CameraInterior = 0;
+    // The fourth game's session: game mode (-1 for none) and number.
+    int32_t m_SessionGameMode = -1;
+    uint32_t m_SessionNumber = 0;
 };

@@ -10,7 +10,7 @@ CRivoServer::CRivoServer(Tessel3D::CFileSystem& fileSystem, const SCommandLine& 
 {
     InsertPartBefore(GetNetwork(), m_Game);
     InsertPartBefore(GetScripts(), m_WorldPart);
-    RegisterGameApi(m_Game.GetManager(), GetResourceMgr(), GetNetwork().GetNetObjectMgr());
+    RegisterGameApi(m_Game.GetManager(), GetResourceMgr());
 }
 
 CRivoServer::~CRivoServer()

@@ -2,6 +2,7 @@
 
 #include "Network/ServerNetwork.h"
 #include "ServerSettings.h"
+#include "World/Api/EntityMembers.h"
 #include "World/Api/WorldFunctions.h"
 
 #include "Engine/ScriptingHost.h"
@@ -14,6 +15,7 @@ CRivoServerManager::CRivoServerManager(CServerNetwork& network, const SServerSet
       m_Classes(AddEntityClasses(GetNamespace(), m_NetObjects.GetElementClass())),
       m_GameWorld(network.GetClients(), serverSettings, m_World)
 {
+    RegisterEntityMembers(*this);
     RegisterWorldFunctions(m_GameWorld, GetNamespace());
 }
 

@@ -2,13 +2,22 @@
 
 #include "Game/RivoServerManager.h"
 #include "Scripts/ServerResourceMgr.h"
+#include "World/Api/ClientGameFunctions.h"
+#include "World/Api/CreationFunctions.h"
+#include "World/Api/ElementListFunctions.h"
+#include "World/Api/MapLoader.h"
 #include "World/Api/MessageFunctions.h"
 
 using namespace Tessel3D;
 
-void RegisterGameApi(CRivoServerManager& manager, CServerResourceMgr& resources, CNetObjectMgr& netObjects)
+void RegisterGameApi(CRivoServerManager& game, CServerResourceMgr& resources)
 {
-    manager.m_Events = RegisterGameEvents(resources.GetEvents());
+    game.m_Events = RegisterGameEvents(resources.GetEvents());
     ReflectedNamespace& root = resources.GetHost().GetRoot();
-    RegisterMessageFunctions(netObjects, root);
+    RegisterCreationFunctions(game, root);
+    RegisterClientGameFunctions(game, root);
+    RegisterElementListFunctions(game.m_NetObjects, root);
+    RegisterMessageFunctions(game.m_NetObjects, root);
+    resources.SetMapLoader([&game](const CElementChunk& map, CResource& resource)
+                           { return LoadMap(game, map, resource); });
 }

@@ -4,11 +4,10 @@
 // game's palette or four RGB colours.
 
 #include "World/Entities/ServerEntity.h"
+#include "World/Entities/ServerPed.h"
 #include "World/Entities/VehicleDamage.h"
 
 #include <array>
-
-class CServerPed;
 
 // Locked statuses run from 0 to 6; 1 is unlocked and 2 locked.
 constexpr uint8_t VEHICLE_UNLOCKED = 1;
@@ -56,8 +55,6 @@ public:
     void SetColourIndices(const std::array<uint8_t, 4>& indices);
     // RGB colours, with the same rule.
     void SetRGBColours(const std::array<uint32_t, 4>& colours);
-    // One colour index (0..3); index mode, told to the clients.
-    void SetColourIndex(size_t which, uint8_t index);
     // A colour set of the game's table for the model, chosen at random; a model
     // without sets is logged and keeps its colours. Sends nothing.
     void RandomiseColours();
@@ -90,9 +87,6 @@ protected:
     CServerVehicle(CRivoServerManager& game, Tessel3D::ReflectedClass* pClass, uint32_t type);
 
 private:
-    // i32 vehicle and one u8: a state message.
-    void SendFlag(uint32_t messageId, uint8_t value) const;
-
     float m_Health = FULL_HEALTH;
     std::array<uint32_t, 3> m_SyncValues{};
     bool m_bSecondFlag = false;
