@@ -1,10 +1,11 @@
 #pragma once
 // The game server for the Rivo games: the game-neutral server plus the game's part,
-// which reads its keys right after the general ones, and the world's part, which
-// runs after the transport and before the scripts.
+// which reads its keys right after the general ones, the world's part, which runs
+// after the transport and before the scripts, and the game's messages of clients.
 
 #include "BaseServer.h"
 #include "Game/RivoGame.h"
+#include "World/Messages/GameMessages.h"
 #include "World/WorldPart.h"
 
 class CRivoServer : public CBaseServer
@@ -20,4 +21,5 @@ public:
 private:
     CRivoGame m_Game;
     CWorldPart m_WorldPart;
+    CGameMessages m_GameMessages;
 };
