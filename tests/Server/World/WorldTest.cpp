@@ -9,8 +9,8 @@
 
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
-#include "Scripting/Events/EventRegistry.h"
 #include "Multiplayer/Transport/MessageIds.h"
+#include "Scripting/Events/EventRegistry.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingNetServer.h"
 

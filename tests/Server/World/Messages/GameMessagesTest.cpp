@@ -4,7 +4,7 @@
 // client that does not sync the element does nothing; cut short, out of bounds or
 // naming elements that do not exist, it is dropped and its sender stays.
 
-#include "WorldServer.h"
+#include "World/WorldServer.h"
 
 #include "World/Entities/ElementTypes.h"
 #include "World/Entities/ServerPed.h"
@@ -175,11 +175,12 @@ const std::vector<SMessageCase>& MessageCases()
     return cases;
 }
 
-class GameMessagesTest : public WorldServer
+class GameMessagesTest : public testing::Test, public CWorldServer
 {
 protected:
     GameMessagesTest() : m_Ann(Join("Ann")), m_Bob(Join("Bob"))
     {
+        WatchEvents();
         Game().m_Settings.fourNativeMultiplayer = true;
         EXPECT_EQ(AddElement<CServerPed>(ELEMENT_PED, &m_Ann, {&m_Ann, &m_Bob}).GetId(), PED);
         EXPECT_EQ(AddElement<CServerVehicle>(ELEMENT_VEHICLE, &m_Ann, {&m_Ann, &m_Bob}).GetId(), VEHICLE);

@@ -4,7 +4,7 @@
 // release; data that does not read whole, positions that are not finite and
 // vehicles placed next to another entity are refused.
 
-#include "WorldServer.h"
+#include "World/WorldServer.h"
 
 #include "World/Entities/ElementTypes.h"
 #include "World/Entities/ServerEntity.h"
@@ -60,7 +60,7 @@ SLocalElement AtX(SLocalElement element, float x)
     return element;
 }
 
-class LocalElementsTest : public WorldServer
+class LocalElementsTest : public testing::Test, public CWorldServer
 {
 protected:
     LocalElementsTest() : m_Ann(Join("Ann")), m_Bob(Join("Bob"))

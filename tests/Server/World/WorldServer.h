@@ -1,9 +1,9 @@
 #pragma once
-// A game server over a recording transport for the tests of the world's messages:
-// clients join through the real handshake, elements are made by the element
-// factory and given a syncer and the clients that have them, and a Lua resource
-// prints every game event it sees as one line ("OnPedJump #3", clients by name).
-// It refuses passenger entries and the session requests of episode 9.
+// A game server over a recording transport for the tests of the world's part and
+// messages: clients join through the real handshake, elements are made by the
+// element factory and given a syncer and the clients that have them. On request a
+// Lua resource prints every game event it sees as one line ("OnPedJump #3",
+// clients by name); it refuses passenger entries and session requests of episode 9.
 
 #include "Game/RivoClient.h"
 #include "Game/RivoServer.h"
@@ -49,9 +49,9 @@ struct SPayload
     Bytes bytes;
 };
 
-class WorldServer : public testing::Test
+class CWorldServer
 {
-protected:
+public:
     static constexpr const char* WATCH_SCRIPT = R"(
 local function name(value)
     local found, id = pcall(function() return value.id end)
@@ -80,8 +80,10 @@ watch("OnRequestSession", function(client, episode) return episode == 9 end)
 watch("OnAddFourNetworkEvent")
 )";
 
-    WorldServer()
+    CWorldServer()
     {
+        // The first game's colour table, which its configuration needs.
+        m_Directory.Write("vehiclecolours.conf", "");
         m_Directory.Write("resources/watch/meta.xml",
                           R"(<meta><script src="server.lua" type="server" language="lua"/></meta>)");
         m_Directory.Write("resources/watch/server.lua", WATCH_SCRIPT);
@@ -89,6 +91,11 @@ watch("OnAddFourNetworkEvent")
         auto pTransport = std::make_unique<CRecordingNetServer>();
         m_pTransport = pTransport.get();
         m_Server.GetNetwork().ReplaceTransport(std::move(pTransport));
+    }
+
+    // Starts the resource that prints the game events.
+    void WatchEvents()
+    {
         CServerResourceMgr& resources = m_Server.GetResourceMgr();
         resources.DefineClasses();
         resources.LoadAll(false);
