@@ -1,14 +1,22 @@
 // The game server's packet processor fed arbitrary messages from eight peers over a
 // transport without sockets. The first input byte admits that many peers (its low
 // three bits) through the real handshake (connect request, file-check reply,
-// ready), so the messages after it reach past the admission gate. Each message is
-// then: u8 peer, u8 message (an index into the ids clients send, any other
-// value as the id itself, 0xFF a disconnection of the peer), u8 length and the
-// payload. A Lua resource answers network events, so message 10 runs scripts.
-// One server serves every input: after each input it disconnects every peer, so
-// the next input meets the server as it was built.
+// ready), so the messages after it reach past the admission gate; its bit 3 lets
+// clients create elements ("synclocalentities") and bit 4 turns on the fourth
+// game's native multiplayer. With a peer admitted the world holds elements the
+// world messages can name: the first peer syncs its player (id 1), a ped (2)
+// sitting in a vehicle (3) and a pickup (4), which every admitted peer has. Each
+// message is then: u8 peer, u8 message (an index into the ids clients send, any
+// other value as the id itself, 0xFF a disconnection of the peer), u8 length and
+// the payload. A Lua resource answers network events, so message 10 runs scripts.
+// One server serves every input: after each input it disconnects every peer and
+// destroys every element, so the next input meets the server as it was built.
 
 #include "Game/RivoServer.h"
+#include "World/Entities/ElementFactory.h"
+#include "World/Entities/ElementTypes.h"
+#include "World/Entities/ServerPed.h"
+#include "World/Entities/ServerVehicle.h"
 
 #include "Engine/FileSystem.h"
 #include "Multiplayer/Transport/MessageIds.h"
@@ -133,17 +141,56 @@ public:
         Receive(PeerOf(number), MSG_CLIENT_READY, nullptr, 0);
     }
 
+    // The game's switches the first input byte sets.
+    void Configure(uint8_t flags)
+    {
+        SRivoSettings& settings = m_Server.GetGame().GetManager().m_Settings;
+        settings.syncLocalEntities = flags & 8;
+        settings.fourNativeMultiplayer = flags & 16;
+    }
+
+    // The first peer's player, a ped in a vehicle and a pickup, synced by the first
+    // peer and had by the admitted ones.
+    void PlaceElements(size_t admitted)
+    {
+        CRivoServerManager& game = m_Server.GetGame().GetManager();
+        CNetMachine* pSyncer = m_Server.GetNetwork().GetClients().Get(0);
+        std::vector<TRef<CNetObject>> elements;
+        for (uint32_t type : {ELEMENT_PLAYER, ELEMENT_PED, ELEMENT_VEHICLE, ELEMENT_PICKUP})
+        {
+            TRef<CNetObject> pElement = CreateElement(game, type);
+            game.m_NetObjects.Register(pElement.Get());
+            pElement->SetSyncer(pSyncer, false);
+            for (size_t index = 0; index < admitted; ++index)
+                game.m_NetObjects.SetCreatedFor(pElement.Get(), static_cast<int32_t>(index), true);
+            elements.push_back(pElement);
+        }
+        pSyncer->SetPlayerElement(elements[0].Get());
+        static_cast<CServerPed&>(*elements[1]).PutInVehicle(static_cast<CServerVehicle&>(*elements[2]), 0);
+    }
+
     // Returns the server to its state after construction: disconnecting every peer an
-    // input can use empties the client slots and forgets pending password checks, and
-    // a full collection finalises the clients scripts still hold now rather than in a
-    // later input. A client left over would make findings depend on earlier inputs.
+    // input can use empties the client slots and forgets pending password checks,
+    // every element left is destroyed (ids start from 1 again), and a full collection
+    // finalises the clients and elements scripts still hold now rather than in a
+    // later input. Anything left over would make findings depend on earlier inputs.
     void Reset()
     {
         for (size_t number = 0; number < PEER_COUNT; ++number)
             Disconnect(PeerOf(number));
+        CNetObjectMgr& elements = m_Server.GetGame().GetManager().m_NetObjects;
+        std::vector<CNetObject*> left = elements.GetElementsByType();
+        std::vector<TRef<CNetObject>> held(left.begin(), left.end());
+        for (const TRef<CNetObject>& pElement : held)
+        {
+            // A vehicle takes its peds along.
+            if (pElement->IsRegistered())
+                elements.Destroy(pElement.Get(), true, true);
+        }
+        held.clear();
         m_Server.GetResourceMgr().GetHost().CollectAllGarbage();
         const CClientTable::Slots& slots = m_Server.GetNetwork().GetClients().GetSlots();
-        if (m_Server.GetPlayerCount() != 0 ||
+        if (m_Server.GetPlayerCount() != 0 || elements.GetElementCount() != 0 ||
             !std::all_of(slots.begin(), slots.end(), [](const TRef<CNetMachine>& pClient) { return !pClient; }))
             __builtin_trap();
     }
@@ -171,8 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
     if (size == 0)
         return 0;
     static CPacketFeeder feeder;
-    for (size_t number = 0; number < (pData[0] & 7u); ++number)
+    feeder.Configure(pData[0]);
+    size_t admitted = pData[0] & 7u;
+    for (size_t number = 0; number < admitted; ++number)
         feeder.Admit(number);
+    if (admitted > 0)
+        feeder.PlaceElements(admitted);
     size_t offset = 1;
     while (offset + 3 <= size)
     {
