@@ -211,3 +211,50 @@ TEST_F(NetObjectTest, DataEventsSeeTheElementKeyAndValue)
     EXPECT_FALSE(pElement->SetData("b", pInstance.Get(), true));
     EXPECT_EQ(seen.size(), 2u);
 }
+
+TEST_F(NetObjectTest, CreateDataFromAClientSetsSyncerParentDimensionNameAndData)
+{
+    CNetMachine* pClient = AddClient(1, {0, 0, 0});
+    CTestElement* pReferenced = AddElement();
+    auto pElement = MakeRef<CTestElement>(&m_Manager);
+    pElement->SetData("gone", MakeArgument(1).Get(), false);
+    const Bytes createData = CBytes()
+                                 .Add(uint32_t(1))
+                                 .Add(int32_t(7))
+                                 .Add(int32_t(3))
+                                 .AddString("ped")
+                                 .Add(uint16_t(4))
+                                 .AddString("a")
+                                 .Add(uint8_t(ARGUMENT_INTEGER))
+                                 .Add(int32_t(5))
+                                 .AddString("ref")
+                                 .Add(uint8_t(ARGUMENT_NETOBJECT))
+                                 .Add(pReferenced->GetId())
+                                 .AddString("unknown")
+                                 .Add(uint8_t(ARGUMENT_NETOBJECT))
+                                 .Add(int32_t(999))
+                                 .AddString("gone")
+                                 .Add(uint8_t(ARGUMENT_NIL));
+    CMemoryStream stream(createData.data(), createData.size());
+    ASSERT_TRUE(pElement->ReadCreateData(&stream));
+    EXPECT_EQ(stream.Tell(), createData.size());
+    EXPECT_EQ(pElement->GetSyncer(), pClient);
+    EXPECT_EQ(pElement->GetPendingParentId(), 7);
+    EXPECT_EQ(pElement->GetDimension(), 3);
+    EXPECT_EQ(pElement->GetName(), "ped");
+    EXPECT_EQ(pElement->GetData().GetCount(), 3u);
+    EXPECT_EQ(pElement->GetData().Get("ref")->ToObject(), pReferenced);
+    EXPECT_EQ(pElement->GetData().Get("unknown")->ToObject(), nullptr);
+
+    // A value kind that cannot come from a client fails the read.
+    const Bytes instance = CBytes()
+                               .Add(uint32_t(-1))
+                               .Add(int32_t(-1))
+                               .Add(int32_t(0))
+                               .AddString("")
+                               .Add(uint16_t(1))
+                               .AddString("x")
+                               .Add(uint8_t(ARGUMENT_OBJECT));
+    CMemoryStream refused(instance.data(), instance.size());
+    EXPECT_FALSE(pElement->ReadCreateData(&refused));
+}
