@@ -108,10 +108,12 @@ TEST(DocumentationTest, DumpAtStartUpFollowsTheDocumentedForm)
     EXPECT_EQ(AttributeOf(FindNamed(pEventTypes, "EventType", "OnProcess"), "CanPreventDefault"), "false");
     EXPECT_EQ(AttributeOf(FindNamed(pEventTypes, "EventType", "OnScriptEvent"), "Arguments"), "<none>");
     EXPECT_EQ(AttributeOf(FindNamed(pEventTypes, "EventType", "OnCountedEvent"), "Arguments"), "3");
-    EXPECT_EQ(ChildNames(*pEvents),
-              (std::vector<std::string>{"OnResourceStart", "OnResourceStop", "OnPlayerConnect", "OnPlayerJoin",
-                                        "OnPlayerJoined", "OnPlayerQuit", "OnPlayerChat", "OnPlayerCommand",
-                                        "OnProcess", "OnServerStart", "OnScriptEvent", "OnCountedEvent"}));
+    EXPECT_EQ(
+        ChildNames(*pEvents),
+        (std::vector<std::string>{"OnResourceStart", "OnResourceStop", "OnPlayerConnect", "OnPlayerJoin",
+                                  "OnPlayerJoined", "OnPlayerQuit", "OnPlayerChat", "OnPlayerCommand", "OnProcess",
+                                  "OnServerStart", "OnElementStreamIn", "OnElementStreamOut", "OnElementDestroy",
+                                  "OnElementSetData", "OnElementRemoveData", "OnScriptEvent", "OnCountedEvent"}));
 
     std::unique_ptr<XMLDocument> pCommands = LoadDocumentation(server, "Commands.xml");
     std::vector<std::string> commands;
@@ -142,7 +144,7 @@ TEST(DocumentationTest, DumpingAgainReplacesTheFiles)
     WriteLuaResource(server, "later", "addEvent('OnLaterEvent')");
     StartServer(server);
     ASSERT_TRUE(Type(server, "dumpdoc", "Documentation dumped\n"));
-    EXPECT_EQ(ChildNames(*LoadDocumentation(server, "EventTypes.xml")).back(), "OnServerStart");
+    EXPECT_EQ(ChildNames(*LoadDocumentation(server, "EventTypes.xml")).back(), "OnElementRemoveData");
 
     ASSERT_TRUE(Type(server, "start later", "Started resource later\n"));
     ASSERT_TRUE(Type(server, "dumpdoc", "Documentation dumped\n"));

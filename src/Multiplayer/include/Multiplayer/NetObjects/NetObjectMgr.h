@@ -63,7 +63,6 @@ public:
     // The manager of a game server is in server mode.
     bool IsServer() const { return m_bServer; }
     CScriptingHost& GetHost() const { return m_Host; }
-    EventHandlers::CEventRegistry& GetEventRegistry() const { return m_EventRegistry; }
     const SNetObjectEvents& GetEvents() const { return m_Events; }
     ReflectedClass* GetClientClass() const { return m_pClientClass; }
     ReflectedClass* GetElementClass() const { return m_pElementClass; }
