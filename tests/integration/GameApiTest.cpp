@@ -13,7 +13,8 @@ namespace
 {
 
 // Names an element by its kind, with the resource that created it; "spawned" when
-// "OnPedSpawn" fired for it during the call.
+// "OnPedSpawn" fired for it during the call. Errors are shown without the script
+// location.
 const std::string DESCRIBE = R"(
 local kinds = {[ELEMENT_PLAYER] = "Player", [ELEMENT_PED] = "Ped", [ELEMENT_TRAIN] = "Train",
     [ELEMENT_VEHICLE] = "Vehicle", [ELEMENT_OBJECT] = "Object", [ELEMENT_BUILDING] = "Building",
@@ -22,7 +23,7 @@ local spawned
 addEventHandler("OnPedSpawn", function(event, ped) spawned = ped.id end)
 function describe(ok, value)
     if not ok then
-        return "error: " .. value
+        return "error: " .. value:gsub('^%[string "[^"]*"%]:%d+: ', "")
     elseif type(value) ~= "userdata" then
         return tostring(value)
     end
@@ -73,6 +74,7 @@ const SCreationCase CREATION_CASES[] = {
     {"game.createSphere({0, math.huge, 0}, 2)", "error: Position of argument 1 is not finite"},
     {"game.createBlip(1, {0, 0, -math.huge})", "error: Position of argument 2 is not finite"},
     {"spawnPlayer(getConsole(), {0, 0, 0})", "error: Client Console is not connected"},
+    {"spawnPlayer(getConsole(), {0, 0, 0}, 0 / 0)", "error: Heading is not finite"},
     {"game.fadeCamera(getConsole(), true)", "false"},
     {"fadeCamera(getConsole(), false, 2.0, 0xFF000000)", "false"},
     {"game.quickMatch(getConsole(), 8, 1)", "error: Rivo Four specific function.", "false"},
@@ -102,7 +104,10 @@ std::string CreationScript()
     std::string script = DESCRIBE + "vehicle = game.createVehicle(400)\n";
     size_t index = 0;
     auto add = [&](const SCreationCase& check)
-    { script += "run(" + std::to_string(index++) + ", function() return " + check.m_pSnippet + " end)\n"; };
+    {
+        script += "run(" + std::to_string(index++) + ", function() local result = " + check.m_pSnippet +
+                  " return result end)\n";
+    };
     for (const SCreationCase& check : CREATION_CASES)
         add(check);
     script += "repeat local ok, made = pcall(game.createDummyElement, {0, 0, 0}) last = ok and made or last "
@@ -199,7 +204,7 @@ TEST(GameApiTest, MapVehiclesAndPickupsBelongToTheirResource)
     <vehicle posX="nan" posY="0" posZ="0" model="401"/>
     <vehicle model="402 and more" angle="-90"/>
 </map>)");
-    WriteLuaResource(server, "world", DESCRIBE + R"(
+    WriteLuaResource(server, "world", DESCRIBE + R"lua(
 for _, element in ipairs(getElements()) do
     local position = element.position
     local text = string.format("%s (%g, %g, %g)", describe(true, element), position.x, position.y, position.z)
@@ -209,7 +214,7 @@ for _, element in ipairs(getElements()) do
     print(text)
 end
 print("map listed")
-)",
+)lua",
                      R"(<map src="map.xml" type="server"/>)");
     StartServer(server, ResourcesToStart({"world"}));
     EXPECT_TRUE(server.WaitForOutput("Vehicle of world (1, 2, 3) model 400 heading 1.5708\n"
