@@ -1,7 +1,7 @@
 // The game's script API as Lua resources see it: every creation function's
 // element or failure text on the first and the fourth game (also once the element
 // table is full), the element lists and counts as elements come and go, and the
-// vehicles and pickups of a resource's map.
+// vehicles and pickups of a resource's map, which go when the resource stops.
 
 #include "LuaResources.h"
 
@@ -193,7 +193,7 @@ lists()
         << server.GetOutput();
 }
 
-TEST(GameApiTest, MapVehiclesAndPickupsBelongToTheirResource)
+TEST(GameApiTest, MapVehiclesAndPickupsBelongToTheirResourceAndGoWithIt)
 {
     ServerProcess server;
     server.WriteFile("resources/world/map.xml", R"(<map>
@@ -213,15 +213,19 @@ for _, element in ipairs(getElements()) do
     end
     print(text)
 end
-print("map listed")
+print("elements: " .. getElementCount())
 )lua",
                      R"(<map src="map.xml" type="server"/>)");
-    StartServer(server, ResourcesToStart({"world"}));
-    EXPECT_TRUE(server.WaitForOutput("Vehicle of world (1, 2, 3) model 400 heading 1.5708\n"
+    WriteLuaResource(server, "keeper", "game.createDummyElement({0, 0, 0})");
+    StartServer(server, ResourcesToStart({"keeper", "world"}));
+    EXPECT_TRUE(server.WaitForOutput("Dummy of keeper (0, 0, 0)\n"
+                                     "Vehicle of world (1, 2, 3) model 400 heading 1.5708\n"
                                      "Train of world (-4.5, 50, 6) model 124 heading 0.7854\n"
                                      "Pickup of world (7, 8, 9)\n"
                                      "Vehicle of world (0, 0, 0) model 402 heading -1.5708\n"
-                                     "map listed\n"))
+                                     "elements: 5\n"))
         << server.GetOutput();
+    // Stopping the resource takes its elements with it, and only them.
+    EXPECT_TRUE(Type(server, "restart world", "elements: 5\n")) << server.GetOutput();
     EXPECT_TRUE(server.WaitForOutput("Map of resource world: element 4 (vehicle) skipped, its position is not finite"));
 }
