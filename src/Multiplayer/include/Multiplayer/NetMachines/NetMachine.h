@@ -45,7 +45,8 @@ public:
 
     // The player element; looked up by its id when only the id is known yet.
     CNetObject* GetPlayerElement() const;
-    int32_t GetPlayerElementId() const { return m_PlayerElementId; }
+    // Network id of the player element, -1 without one.
+    int32_t GetPlayerElementId() const;
     // Every client learns the new player element (message 26), which takes the
     // client's name; then this client is told its own player.
     void SetPlayerElement(CNetObject* pElement);

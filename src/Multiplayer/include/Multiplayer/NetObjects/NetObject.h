@@ -107,6 +107,8 @@ public:
     virtual void OnRegistered();
 
     CNetObjectMgr* GetManager() const { return m_pManager; }
+    // Position in the manager's table while registered.
+    uint64_t GetSlot() const { return m_Slot; }
     CResource* GetResource() const { return m_pResource.Get(); }
     void SetResource(CResource* pResource) { m_pResource = pResource; }
 
@@ -192,6 +194,15 @@ protected:
 
 private:
     friend class CNetObjectMgr;
+
+    // Whether the element is somewhere above this one.
+    bool IsAncestor(const CNetObject* pObject) const;
+    // Leaves the parent's child table without telling anyone.
+    void Detach();
+    // Message 15 (parent), 22 (one data entry) to the clients that have the element.
+    void SendParent() const;
+    void SendData(std::string_view key, const CArgument* pValue) const;
+    void ClearSyncFresh(int32_t index);
 
     CNetObjectMgr* m_pManager;
     TWeakRef<CResource> m_pResource;

@@ -12,6 +12,7 @@
 #include "Engine/LogRateLimiter.h"
 #include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetObjects/NetObject.h"
+#include "Multiplayer/NetObjects/SlotSet.h"
 #include "Multiplayer/Transport/NetServer.h"
 
 #include <array>
@@ -145,37 +146,52 @@ public:
     // A client is leaving: it syncs and owns nothing any more, its transient elements
     // and its player element go.
     void OnClientLeft(CNetMachine& client);
+    // Sync records that were cut short or whose element read another size than they
+    // declared; each was skipped.
+    uint64_t GetFaultyRecordCount() const { return m_FaultyRecords; }
     // Writes the suppressed-line summaries of the message handlers; once a pulse.
     void FlushLog() { m_ClientFaults.Flush(); }
 
 private:
     friend class CNetObject;
-    static constexpr size_t SLOT_WORDS = MAX_ELEMENTS / 64;
+    using SlotSet = TSlotSet<MAX_ELEMENTS>;
 
-    // Sets or clears the client's created bit with owner tracking and the client's
-    // streamed-in set.
+    // To the joined clients the element is streamed in for.
+    bool SendToStreamedIn(const CNetObject& object, CUnlimitedStream* pPacket, int priority, int flags,
+                          uint8_t channel) const;
+    // Sets or clears the client's created bit, keeping the owner and the client's set.
     void SetCreatedFor(CNetObject* pObject, int32_t index, bool bCreated);
-    // Clears every client's created bit, owner -1.
+    // Clears the created bit of every client: the owner is -1.
     void ForgetClients(CNetObject* pObject);
     void AssignId(CNetObject* pObject);
     void ReleaseId(CNetObject* pObject);
-    void LinkPendingChildren(CNetObject* pObject);
-    // Element name index: the name now maps to the element (empty names are not indexed).
+    // Links the element to its pending parent, and the elements waiting for it to it.
+    void LinkPendingParents(CNetObject* pObject);
+    void StopWaitingForParent(CNetObject* pObject);
+    // The name index: a registered element's name maps to it (empty names are not indexed).
     void IndexName(CNetObject* pObject);
     void UnindexName(CNetObject* pObject);
-    // Header, create data and sync data of the element as one create record.
-    bool WriteCreateRecord(Stream* pStream, CNetObject* pObject);
+
+    // The registered element with a network id in the slot, or null.
+    CNetObject* GetStreamable(size_t slot) const;
+    // The distance between the element and the client's player element, when both
+    // have a finite position.
+    bool GetDistance(const CNetObject& object, const CNetMachine& client, float& distance) const;
+    // Header, create data and sync data of the element, appended with its u16 size.
+    bool AppendCreateRecord(CUnlimitedStream& batch, CNetObject* pObject);
     void StreamIn(CNetMachine* pClient, uint32_t typeMask);
     void StreamOut(CNetMachine* pClient);
     void FindSyncers();
     // Still allowed on the client by dimension, existence and distance.
     bool StaysStreamedIn(CNetObject* pObject, CNetMachine* pClient);
-    // Destroy after the last client let a transient element go.
-    void DestroyIfUnowned(CNetObject* pObject);
-    // One client's release of the element (messages 12 and leaving).
-    void Release(CNetObject* pObject, int32_t index);
-    // Records a syncer's bytes after a replay sync.
-    void Replay(CNetObject* pObject, const CNetMachine& sender, const uint8_t* pRecord, size_t size);
+    // A transient element nobody has any more is destroyed; true when it was.
+    bool DestroyIfUnowned(CNetObject* pObject);
+    // Fires a stream event (element, client); true when a handler cancelled it.
+    bool IsStreamingCancelled(EventHandlers::CEventType* pEvent, CNetObject* pObject, CNetMachine* pClient);
+    // One sync record of the syncer: applied, and passed on at once with replay sync.
+    void ApplySyncRecord(CNetObject* pObject, const CNetMachine& sender, const std::vector<uint8_t>& data);
+    // Logs a faulty record of the client (rate limited) and counts it.
+    void ReportFaultyRecord(const CNetMachine& sender, int32_t id, const char* problem);
 
     CScriptingHost& m_Host;
     EventHandlers::CEventRegistry& m_EventRegistry;
@@ -188,17 +204,22 @@ private:
     SNetObjectEvents m_Events;
 
     std::array<CNetObject*, MAX_ELEMENTS> m_Objects{};
-    std::array<uint64_t, SLOT_WORDS> m_UsedSlots{};
+    SlotSet m_UsedSlots;
     size_t m_ElementCount = 0;
     std::unordered_map<int32_t, CNetObject*> m_Ids;
     std::unordered_map<std::string, CNetObject*> m_Names;
+    // Registered elements whose pending parent is not registered yet, by that parent's id.
+    std::unordered_multimap<int32_t, CNetObject*> m_WaitingForParent;
     int32_t m_IdCounter = 0;
 
     uint32_t m_StreamFirstTypeMask = 0;
     std::unique_ptr<CStreamIndex> m_pStreamIndex;
+    // Scratch of record writers, kept for its capacity.
+    CUnlimitedStream m_Record;
     int m_SyncPriority = NET_PRIORITY_LOW;
     int m_SyncFlags = NET_SEND_UNRELIABLE;
     bool m_bReplaySync = false;
+    uint64_t m_FaultyRecords = 0;
     // Faulty records, a limited number of lines per client.
     CLogRateLimiter m_ClientFaults;
 };
