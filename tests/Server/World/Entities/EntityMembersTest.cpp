@@ -16,17 +16,9 @@ using testing::ElementsAre;
 namespace
 {
 
-class EntityMembersTest : public testing::Test
+class EntityMembersTest : public EntitySceneTest
 {
 protected:
-    EntityMembersTest()
-    {
-        m_pClient = m_World.AddClient(0);
-        m_World.StreamIn(*m_pVehicle, *m_pClient);
-        m_World.StreamIn(*m_pPed, *m_pClient);
-        m_World.m_Transport.m_Sends.clear();
-    }
-
     // A method of the object's class or one of its ancestors.
     template <class... Args> SCallResult Call(CBaseObject* pObject, std::string_view name, Args&&... args)
     {
@@ -46,11 +38,6 @@ protected:
     {
         return SetProperty(m_World.m_Host, pObject, name, std::forward<T>(value));
     }
-
-    CEntityTestWorld m_World;
-    CRivoClient* m_pClient;
-    TRef<CServerVehicle> m_pVehicle = m_World.Add<CServerVehicle>(ELEMENT_VEHICLE, {1, 0, 0});
-    TRef<CServerPed> m_pPed = m_World.Add<CServerPed>(ELEMENT_PED, {2, 0, 0});
 };
 
 } // namespace

@@ -16,22 +16,13 @@ using testing::IsEmpty;
 namespace
 {
 
-class EntityMessagesTest : public testing::Test
+class EntityMessagesTest : public EntitySceneTest
 {
 protected:
-    EntityMessagesTest()
-    {
-        m_pClient = m_World.AddClient(0);
-        m_pOther = m_World.AddClient(1);
-        m_pPlayer = static_cast<CServerPlayer*>(m_pClient->GetPlayerElement());
-        m_World.StreamIn(*m_pPlayer, *m_pClient);
-        m_World.StreamIn(*m_pPed, *m_pClient);
-        m_World.StreamIn(*m_pVehicle, *m_pClient);
-        m_World.m_Transport.m_Sends.clear();
-    }
+    EntityMessagesTest() { m_World.m_Transport.m_Sends.clear(); }
 
     // The payloads of the message id, each checked to have gone to the one client
-    // that has the elements.
+    // that has the elements (another client is there too).
     std::vector<Bytes> SentToClient(uint32_t messageId)
     {
         for (const SRecordedSend& send : m_World.m_Transport.m_Sends)
@@ -39,12 +30,7 @@ protected:
         return m_World.TakeSent(messageId);
     }
 
-    CEntityTestWorld m_World;
-    CRivoClient* m_pClient;
-    CRivoClient* m_pOther;
-    CServerPlayer* m_pPlayer;
-    TRef<CServerPed> m_pPed = m_World.Add<CServerPed>(ELEMENT_PED, {2, 0, 0});
-    TRef<CServerVehicle> m_pVehicle = m_World.Add<CServerVehicle>(ELEMENT_VEHICLE, {1, 0, 0});
+    CRivoClient* m_pOther = m_World.AddClient(1);
 };
 
 struct SMessageCase

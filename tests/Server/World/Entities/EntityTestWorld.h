@@ -171,3 +171,24 @@ public:
     SServerSettings m_Settings;
     CRivoServerManager m_Game{m_NetObjects, m_Settings};
 };
+
+// A client whose player, a vehicle and a ped near it are all created on the client.
+class EntitySceneTest : public testing::Test
+{
+protected:
+    EntitySceneTest()
+    {
+        m_pClient = m_World.AddClient(0);
+        m_pPlayer = static_cast<CServerPlayer*>(m_pClient->GetPlayerElement());
+        m_World.StreamIn(*m_pPlayer, *m_pClient);
+        m_World.StreamIn(*m_pVehicle, *m_pClient);
+        m_World.StreamIn(*m_pPed, *m_pClient);
+        m_World.m_Transport.m_Sends.clear();
+    }
+
+    CEntityTestWorld m_World;
+    CRivoClient* m_pClient;
+    CServerPlayer* m_pPlayer;
+    Tessel3D::TRef<CServerVehicle> m_pVehicle = m_World.Add<CServerVehicle>(ELEMENT_VEHICLE, {1, 0, 0});
+    Tessel3D::TRef<CServerPed> m_pPed = m_World.Add<CServerPed>(ELEMENT_PED, {2, 0, 0});
+};

@@ -137,6 +137,7 @@ TEST_F(VehicleOccupantsTest, AVehicleThatGoesTakesItsPedsOut)
     pPlayer->PutInVehicle(*m_pVehicle, 0);
     pScripted->PutInVehicle(*m_pVehicle, 1);
     pStray->PutInVehicle(*m_pVehicle, 2);
+    m_World.StreamIn(*m_pVehicle, *pClient);
     m_World.StreamIn(*pPlayer, *pClient);
     m_World.StreamIn(*pScripted, *pClient);
     m_World.m_Transport.m_Sends.clear();
