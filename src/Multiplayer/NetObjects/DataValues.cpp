@@ -27,7 +27,8 @@ bool WriteDataEntry(Stream* pStream, std::string_view key, const CArgument* pVal
 
 bool WriteDataMap(Stream* pStream, const CArgumentMap& data)
 {
-    if (!WriteValue(pStream, static_cast<uint16_t>(data.GetCount())))
+    // More entries than the u16 count can announce cannot be sent at all.
+    if (data.GetCount() > UINT16_MAX || !WriteValue(pStream, static_cast<uint16_t>(data.GetCount())))
         return false;
     for (const auto& [key, pValue] : data.GetEntries())
     {

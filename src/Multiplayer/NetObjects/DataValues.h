@@ -14,7 +14,7 @@ namespace Tessel3D
 bool CopyDataValue(const CArgument* pValue, TRef<CArgument>& copy);
 // String key, u8 type id and payload; type 0 (nil) without payload for null.
 bool WriteDataEntry(Stream* pStream, std::string_view key, const CArgument* pValue);
-// u16 entry count, then every entry.
+// u16 entry count, then every entry; false for more entries than a u16 counts.
 bool WriteDataMap(Stream* pStream, const CArgumentMap& data);
 
 } // namespace Tessel3D

@@ -125,12 +125,16 @@ void CNetObject::SendParent() const
 void CNetObject::OnUnregister()
 {
     SetParent(nullptr);
-    for (CNetObject* pChild : Children(m_Children))
+    // Held first: a destroy handler may take any of them away.
+    std::array<TRef<CNetObject>, MAX_CHILDREN> children;
+    std::transform(m_Children.begin(), m_Children.end(), children.begin(),
+                   [](CNetObject* pChild) { return TRef<CNetObject>(pChild); });
+    for (const TRef<CNetObject>& pChild : children)
     {
         if (!pChild)
             continue;
         // A child that refuses (or is not registered) stays, without its parent.
-        m_pManager->Destroy(pChild, true, true);
+        m_pManager->Destroy(pChild.Get(), true, true);
         if (pChild->m_pParent == this)
             pChild->SetParent(nullptr);
     }

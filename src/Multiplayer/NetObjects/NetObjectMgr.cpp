@@ -168,10 +168,8 @@ void CNetObjectMgr::LinkPendingParents(CNetObject* pObject)
 
 void CNetObjectMgr::StopWaitingForParent(CNetObject* pObject)
 {
-    auto [first, last] = m_WaitingForParent.equal_range(pObject->m_PendingParentId);
-    auto found = std::find_if(first, last, [pObject](const auto& entry) { return entry.second == pObject; });
-    if (found != last)
-        m_WaitingForParent.erase(found);
+    // Searched by element, not by id: the pending id may have changed since.
+    std::erase_if(m_WaitingForParent, [pObject](const auto& entry) { return entry.second == pObject; });
 }
 
 bool CNetObjectMgr::Destroy(CNetObject* pObject, bool bNotify, bool bForce)
