@@ -2,6 +2,7 @@
 
 #include "ServerSettings.h"
 #include "World/Api/EntityMembers.h"
+#include "World/Entities/ElementTypes.h"
 
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
@@ -13,6 +14,8 @@ CRivoServerManager::CRivoServerManager(CNetObjectMgr& netObjects, const SServerS
       m_Classes(AddEntityClasses(GetNamespace(), netObjects.GetElementClass()))
 {
     RegisterEntityMembers(*this);
+    // Peds in vehicles exist only for clients that have the vehicle: vehicles come first.
+    netObjects.SetStreamFirstTypeMask(ELEMENT_VEHICLE);
 }
 
 ReflectedNamespace& CRivoServerManager::GetNamespace()

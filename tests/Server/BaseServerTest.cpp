@@ -129,8 +129,9 @@ TEST_F(BaseServerTest, ServerEventsFollowTheResourceEventsWithoutSources)
     std::vector<std::string> events;
     for (const auto& pType : m_Server.GetResourceMgr().GetEvents().GetEventTypes())
     {
-        EXPECT_EQ(pType->GetSourceIndex() == EventHandlers::CEventType::NO_SOURCE,
-                  !pType->GetName().starts_with("OnResource"));
+        // Resource and element events have their resource or element as source.
+        const bool bSourced = pType->GetName().starts_with("OnResource") || pType->GetName().starts_with("OnElement");
+        EXPECT_EQ(pType->GetSourceIndex() == EventHandlers::CEventType::NO_SOURCE, !bSourced);
         events.push_back(pType->GetName() + " " + std::to_string(pType->GetRequiredArgumentCount()) +
                          (pType->CanPreventDefault() ? " cancellable: " : ": ") + pType->GetDescription());
     }
@@ -145,6 +146,11 @@ TEST_F(BaseServerTest, ServerEventsFollowTheResourceEventsWithoutSources)
                           "OnPlayerCommand 3 cancellable: Called when a player types a command",
                           "OnProcess 1: Called every process",
                           "OnServerStart 0: Called when the server finished the start sequence",
+                          "OnElementStreamIn 2 cancellable: Called when an element is about to stream in",
+                          "OnElementStreamOut 2 cancellable: Called when an element is about to stream out",
+                          "OnElementDestroy 1 cancellable: Called when an element is about to be destroyed",
+                          "OnElementSetData 3: Called when an element data is set",
+                          "OnElementRemoveData 2: Called when an element data is removed",
                       }));
 }
 
