@@ -35,6 +35,9 @@ public:
     bool Configure(const Tessel3D::CElementChunk& root) override;
 
     const SRivoSettings& GetSettings() const { return m_Manager.m_Settings; }
+    // The pickup stream distances are the ones scripts may change.
+    void SetPickupStreamInDistance(float distance) { m_Manager.m_Settings.pickupStreamInDistance = distance; }
+    void SetPickupStreamOutDistance(float distance) { m_Manager.m_Settings.pickupStreamOutDistance = distance; }
     CRivoServerManager& GetManager() { return m_Manager; }
 
 private:

@@ -1,7 +1,9 @@
 #include "Game/RivoServerManager.h"
 
+#include "Network/ServerNetwork.h"
 #include "ServerSettings.h"
 #include "World/Api/EntityMembers.h"
+#include "World/Api/WorldFunctions.h"
 #include "World/Entities/ElementTypes.h"
 
 #include "Engine/ScriptingHost.h"
@@ -9,13 +11,15 @@
 
 using namespace Tessel3D;
 
-CRivoServerManager::CRivoServerManager(CNetObjectMgr& netObjects, const SServerSettings& serverSettings)
-    : m_NetObjects(netObjects), m_ServerSettings(serverSettings),
-      m_Classes(AddEntityClasses(GetNamespace(), netObjects.GetElementClass()))
+CRivoServerManager::CRivoServerManager(CServerNetwork& network, const SServerSettings& serverSettings)
+    : m_NetObjects(network.GetNetObjectMgr()), m_ServerSettings(serverSettings),
+      m_Classes(AddEntityClasses(GetNamespace(), m_NetObjects.GetElementClass())),
+      m_GameWorld(network.GetClients(), serverSettings, m_World)
 {
     RegisterEntityMembers(*this);
     // Peds in vehicles exist only for clients that have the vehicle: vehicles come first.
-    netObjects.SetStreamFirstTypeMask(ELEMENT_VEHICLE);
+    m_NetObjects.SetStreamFirstTypeMask(ELEMENT_VEHICLE);
+    RegisterWorldFunctions(m_GameWorld, GetNamespace());
 }
 
 ReflectedNamespace& CRivoServerManager::GetNamespace()

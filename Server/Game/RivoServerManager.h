@@ -1,12 +1,14 @@
 #pragma once
 // The game server manager: the game's state that scripts and clients share: the
 // element manager of the network part, the settings the game's elements use, the
-// vehicle colour table, the client file checks, the world settings and the script
-// namespace of the game with the classes of its element kinds.
+// vehicle colour table, the client file checks, the world settings, the world of
+// the game's clients and the script namespace of the game with the classes of its
+// element kinds and the world's members.
 
 #include "Game/FileChecks.h"
 #include "Game/VehicleColours.h"
 #include "World/Api/GameEvents.h"
+#include "World/Clock/World.h"
 #include "World/Entities/EntityClasses.h"
 
 #include <cstdint>
@@ -17,6 +19,7 @@ class CNetObjectMgr;
 class ReflectedNamespace;
 } // namespace Tessel3D
 
+class CServerNetwork;
 struct SServerSettings;
 
 // World options sent to clients and the clock's pace.
@@ -50,8 +53,9 @@ struct SRivoSettings
 class CRivoServerManager
 {
 public:
-    // Creates the game's namespace with the classes of the element kinds.
-    CRivoServerManager(Tessel3D::CNetObjectMgr& netObjects, const SServerSettings& serverSettings);
+    // Creates the game's namespace with the classes of the element kinds and the
+    // world's members.
+    CRivoServerManager(CServerNetwork& network, const SServerSettings& serverSettings);
     CRivoServerManager(const CRivoServerManager&) = delete;
     CRivoServerManager& operator=(const CRivoServerManager&) = delete;
 
@@ -69,4 +73,6 @@ public:
     SWorldSettings m_World;
     SEntityClasses m_Classes;
     SGameEvents m_Events;
+    // Clock, weather, timer and bridge of the game's clients.
+    CWorld m_GameWorld;
 };

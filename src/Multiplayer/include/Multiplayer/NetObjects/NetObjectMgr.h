@@ -146,6 +146,9 @@ public:
     // A client is leaving: it syncs and owns nothing any more, its transient elements
     // and its player element go.
     void OnClientLeft(CNetMachine& client);
+    // Sets or clears the client's created bit, keeping the owner and the client's set
+    // (an element a client made itself is created on it already).
+    void SetCreatedFor(CNetObject* pObject, int32_t index, bool bCreated);
     // Sync records that were cut short or whose element read another size than they
     // declared; each was skipped.
     uint64_t GetFaultyRecordCount() const { return m_FaultyRecords; }
@@ -159,8 +162,6 @@ private:
     // To the joined clients the element is streamed in for.
     bool SendToStreamedIn(const CNetObject& object, CUnlimitedStream* pPacket, int priority, int flags,
                           uint8_t channel) const;
-    // Sets or clears the client's created bit, keeping the owner and the client's set.
-    void SetCreatedFor(CNetObject* pObject, int32_t index, bool bCreated);
     // Clears the created bit of every client: the owner is -1.
     void ForgetClients(CNetObject* pObject);
     void AssignId(CNetObject* pObject);
