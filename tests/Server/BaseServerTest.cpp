@@ -124,14 +124,13 @@ TEST_F(BaseServerTest, ConsoleCommandsAreRegisteredInOrder)
                                                "dumpdoc"}));
 }
 
-TEST_F(BaseServerTest, ServerEventsFollowTheResourceEventsWithoutSources)
+TEST_F(BaseServerTest, ServerEventsWithoutSourcesAndElementEventsFollowTheResourceEvents)
 {
     std::vector<std::string> events;
     for (const auto& pType : m_Server.GetResourceMgr().GetEvents().GetEventTypes())
     {
-        // Resource and element events have their resource or element as source.
-        const bool bSourced = pType->GetName().starts_with("OnResource") || pType->GetName().starts_with("OnElement");
-        EXPECT_EQ(pType->GetSourceIndex() == EventHandlers::CEventType::NO_SOURCE, !bSourced);
+        EXPECT_EQ(pType->GetSourceIndex() == EventHandlers::CEventType::NO_SOURCE,
+                  !pType->GetName().starts_with("OnResource") && !pType->GetName().starts_with("OnElement"));
         events.push_back(pType->GetName() + " " + std::to_string(pType->GetRequiredArgumentCount()) +
                          (pType->CanPreventDefault() ? " cancellable: " : ": ") + pType->GetDescription());
     }

@@ -157,15 +157,6 @@ bool SetName(CNativeState& state, int, void* pUserData)
     return true;
 }
 
-bool GetResource(CNativeState& state, int, void* pUserData)
-{
-    CNetObject* pElement;
-    if (!GetThisElement(state, pUserData, pElement))
-        return false;
-    state.m_RVal.AppendObject(pElement->GetResource());
-    return true;
-}
-
 bool SetResource(CNativeState& state, int, void* pUserData)
 {
     CNetObject* pElement;
@@ -356,7 +347,7 @@ ReflectedClass* RegisterElementFunctions(CNetObjectMgr& manager)
     element.AddProperty(&manager, "parent", ARGUMENT_NETOBJECT, ElementGetter<&CNetObject::GetParent>, SetParent);
     element.AddProperty(&manager, "children", ARGUMENT_ARRAY, GetChildren, nullptr);
     element.AddProperty(&manager, "name", ARGUMENT_STRING, GetName, SetName);
-    element.AddProperty(&manager, "resource", ARGUMENT_OBJECT, GetResource, SetResource);
+    element.AddProperty(&manager, "resource", ARGUMENT_OBJECT, ElementGetter<&CNetObject::GetResource>, SetResource);
     element.AddProperty(&manager, "streamInDistance", ARGUMENT_FLOAT, ElementGetter<&CNetObject::GetStreamInDistance>,
                         ElementSetter<float, &CNetObject::SetStreamInDistance>);
     element.AddProperty(&manager, "streamOutDistance", ARGUMENT_FLOAT, ElementGetter<&CNetObject::GetStreamOutDistance>,
