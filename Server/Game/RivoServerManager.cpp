@@ -4,6 +4,7 @@
 #include "ServerSettings.h"
 #include "World/Api/EntityMembers.h"
 #include "World/Api/WorldFunctions.h"
+#include "World/Entities/ElementTypes.h"
 
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
@@ -16,6 +17,8 @@ CRivoServerManager::CRivoServerManager(CServerNetwork& network, const SServerSet
       m_GameWorld(network.GetClients(), serverSettings, m_World)
 {
     RegisterEntityMembers(*this);
+    // Peds in vehicles exist only for clients that have the vehicle: vehicles come first.
+    m_NetObjects.SetStreamFirstTypeMask(ELEMENT_VEHICLE);
     RegisterWorldFunctions(m_GameWorld, GetNamespace());
 }
 

@@ -32,6 +32,26 @@ void CServerResourceMgr::OnResourceStateChanged(CResource* pResource)
         m_pNetObjectMgr->Broadcast(&packet);
 }
 
+void CServerResourceMgr::OnResourceStopping(CResource* pResource)
+{
+    if (m_pNetObjectMgr)
+    {
+        // Held: an element's destruction may take others (its children) with it.
+        std::vector<TRef<CNetObject>> created;
+        for (CNetObject* pElement : m_pNetObjectMgr->GetElementsByType())
+        {
+            if (pElement->GetResource() == pResource)
+                created.emplace_back(pElement);
+        }
+        for (const TRef<CNetObject>& pElement : created)
+        {
+            if (pElement->IsRegistered())
+                m_pNetObjectMgr->Destroy(pElement.Get(), true, true);
+        }
+    }
+    CNetGameResourceMgr::OnResourceStopping(pResource);
+}
+
 bool CServerResourceMgr::LoadMap(CElementChunk* pDocument, CResource* pResource)
 {
     return !m_MapLoader || m_MapLoader(*pDocument, *pResource);

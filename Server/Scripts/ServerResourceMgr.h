@@ -33,12 +33,15 @@ public:
     // issuing client.
     explicit CServerResourceMgr(Tessel3D::CFileSystem* pFileSystem);
 
-    // Tells the clients about resource starts and stops; nobody until set.
-    void SetNetObjectMgr(const Tessel3D::CNetObjectMgr* pNetObjectMgr) { m_pNetObjectMgr = pNetObjectMgr; }
+    // Tells the clients about resource starts and stops, and holds the elements
+    // resources create; nobody and nothing until set.
+    void SetNetObjectMgr(Tessel3D::CNetObjectMgr* pNetObjectMgr) { m_pNetObjectMgr = pNetObjectMgr; }
     // After a console start or stop: every client receives message 8 (a count of 1
     // and the resource's description) when it runs, otherwise message 9 (the
     // HashName of its name).
     void OnResourceStateChanged(Tessel3D::CResource* pResource) override;
+    // The elements the resource created go with it, then its network handlers.
+    void OnResourceStopping(Tessel3D::CResource* pResource) override;
 
     // The game's loader of server maps; until set, maps hold nothing to load.
     using MapLoader = std::function<bool(const Tessel3D::CElementChunk& map, Tessel3D::CResource& resource)>;
@@ -57,6 +60,6 @@ public:
     void SendRunningResources(Tessel3D::CNetMachine* pClient) const;
 
 private:
-    const Tessel3D::CNetObjectMgr* m_pNetObjectMgr = nullptr;
+    Tessel3D::CNetObjectMgr* m_pNetObjectMgr = nullptr;
     MapLoader m_MapLoader;
 };

@@ -92,6 +92,10 @@ TEST(DocumentationTest, DumpAtStartUpFollowsTheDocumentedForm)
     EXPECT_EQ(AttributeOf(pStart, "RequiredArguments"), "0");
     EXPECT_EQ(AttributeOf(FindNamed(FindNamed(pGlobal, "Class", "Stream"), "Function", "readLine"), "Obsolete"),
               "true");
+    // The camera fade belongs to the game; its root name stays for older scripts.
+    EXPECT_EQ(AttributeOf(FindNamed(pGlobal, "Function", "fadeCamera"), "Obsolete"), "true");
+    const XMLElement* pGame = FindNamed(pGlobal, "Namespace", "rivo");
+    EXPECT_EQ(AttributeOf(FindNamed(pGame, "Function", "fadeCamera"), "Obsolete"), "false");
     const XMLElement* pPlatform = FindNamed(pGlobal, "Property", "platform");
     EXPECT_EQ(AttributeOf(pPlatform, "ReadOnly"), "true");
     EXPECT_EQ(AttributeOf(pPlatform, "Type"), "string");
@@ -108,12 +112,15 @@ TEST(DocumentationTest, DumpAtStartUpFollowsTheDocumentedForm)
     EXPECT_EQ(AttributeOf(FindNamed(pEventTypes, "EventType", "OnProcess"), "CanPreventDefault"), "false");
     EXPECT_EQ(AttributeOf(FindNamed(pEventTypes, "EventType", "OnScriptEvent"), "Arguments"), "<none>");
     EXPECT_EQ(AttributeOf(FindNamed(pEventTypes, "EventType", "OnCountedEvent"), "Arguments"), "3");
-    EXPECT_EQ(
-        ChildNames(*pEvents),
-        (std::vector<std::string>{"OnResourceStart", "OnResourceStop", "OnPlayerConnect", "OnPlayerJoin",
-                                  "OnPlayerJoined", "OnPlayerQuit", "OnPlayerChat", "OnPlayerCommand", "OnProcess",
-                                  "OnServerStart", "OnElementStreamIn", "OnElementStreamOut", "OnElementDestroy",
-                                  "OnElementSetData", "OnElementRemoveData", "OnScriptEvent", "OnCountedEvent"}));
+    EXPECT_EQ(ChildNames(*pEvents),
+              (std::vector<std::string>{
+                  "OnResourceStart",   "OnResourceStop",        "OnPlayerConnect",     "OnPlayerJoin",
+                  "OnPlayerJoined",    "OnPlayerQuit",          "OnPlayerChat",        "OnPlayerCommand",
+                  "OnProcess",         "OnServerStart",         "OnElementStreamIn",   "OnElementStreamOut",
+                  "OnElementDestroy",  "OnElementSetData",      "OnElementRemoveData", "OnPedCrouch",
+                  "OnPedEnterVehicle", "OnPedExitVehicle",      "OnPedFall",           "OnPedJump",
+                  "OnPedSpawn",        "OnPedUncrouch",         "OnPedWasted",         "OnPickupCollected",
+                  "OnRequestSession",  "OnAddFourNetworkEvent", "OnScriptEvent",       "OnCountedEvent"}));
 
     std::unique_ptr<XMLDocument> pCommands = LoadDocumentation(server, "Commands.xml");
     std::vector<std::string> commands;
@@ -144,11 +151,11 @@ TEST(DocumentationTest, DumpingAgainReplacesTheFiles)
     WriteLuaResource(server, "later", "addEvent('OnLaterEvent')");
     StartServer(server);
     ASSERT_TRUE(Type(server, "dumpdoc", "Documentation dumped\n"));
-    EXPECT_EQ(ChildNames(*LoadDocumentation(server, "EventTypes.xml")).back(), "OnElementRemoveData");
+    EXPECT_EQ(ChildNames(*LoadDocumentation(server, "EventTypes.xml")).back(), "OnAddFourNetworkEvent");
 
     ASSERT_TRUE(Type(server, "start later", "Started resource later\n"));
     ASSERT_TRUE(Type(server, "dumpdoc", "Documentation dumped\n"));
     std::vector<std::string> events = ChildNames(*LoadDocumentation(server, "EventTypes.xml"));
     EXPECT_EQ(events.back(), "OnLaterEvent");
-    EXPECT_EQ(std::count(events.begin(), events.end(), "OnServerStart"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "OnAddFourNetworkEvent"), 1);
 }

@@ -1,7 +1,7 @@
 // The game's script API as Lua resources see it: every creation function's
 // element or failure text on the first and the fourth game (also once the element
 // table is full), the element lists and counts as elements come and go, and the
-// vehicles and pickups of a resource's map.
+// vehicles and pickups of a resource's map, which go when the resource stops.
 
 #include "LuaResources.h"
 
@@ -13,7 +13,8 @@ namespace
 {
 
 // Names an element by its kind, with the resource that created it; "spawned" when
-// "OnPedSpawn" fired for it during the call.
+// "OnPedSpawn" fired for it during the call. Errors are shown without the script
+// location.
 const std::string DESCRIBE = R"(
 local kinds = {[ELEMENT_PLAYER] = "Player", [ELEMENT_PED] = "Ped", [ELEMENT_TRAIN] = "Train",
     [ELEMENT_VEHICLE] = "Vehicle", [ELEMENT_OBJECT] = "Object", [ELEMENT_BUILDING] = "Building",
@@ -22,7 +23,7 @@ local spawned
 addEventHandler("OnPedSpawn", function(event, ped) spawned = ped.id end)
 function describe(ok, value)
     if not ok then
-        return "error: " .. value
+        return "error: " .. value:gsub('^%[string "[^"]*"%]:%d+: ', "")
     elseif type(value) ~= "userdata" then
         return tostring(value)
     end
@@ -73,6 +74,7 @@ const SCreationCase CREATION_CASES[] = {
     {"game.createSphere({0, math.huge, 0}, 2)", "error: Position of argument 1 is not finite"},
     {"game.createBlip(1, {0, 0, -math.huge})", "error: Position of argument 2 is not finite"},
     {"spawnPlayer(getConsole(), {0, 0, 0})", "error: Client Console is not connected"},
+    {"spawnPlayer(getConsole(), {0, 0, 0}, 0 / 0)", "error: Heading is not finite"},
     {"game.fadeCamera(getConsole(), true)", "false"},
     {"fadeCamera(getConsole(), false, 2.0, 0xFF000000)", "false"},
     {"game.quickMatch(getConsole(), 8, 1)", "error: Rivo Four specific function.", "false"},
@@ -102,7 +104,10 @@ std::string CreationScript()
     std::string script = DESCRIBE + "vehicle = game.createVehicle(400)\n";
     size_t index = 0;
     auto add = [&](const SCreationCase& check)
-    { script += "run(" + std::to_string(index++) + ", function() return " + check.m_pSnippet + " end)\n"; };
+    {
+        script += "run(" + std::to_string(index++) + ", function() local result = " + check.m_pSnippet +
+                  " return result end)\n";
+    };
     for (const SCreationCase& check : CREATION_CASES)
         add(check);
     script += "repeat local ok, made = pcall(game.createDummyElement, {0, 0, 0}) last = ok and made or last "
@@ -188,7 +193,7 @@ lists()
         << server.GetOutput();
 }
 
-TEST(GameApiTest, MapVehiclesAndPickupsBelongToTheirResource)
+TEST(GameApiTest, MapVehiclesAndPickupsBelongToTheirResourceAndGoWithIt)
 {
     ServerProcess server;
     server.WriteFile("resources/world/map.xml", R"(<map>
@@ -199,7 +204,7 @@ TEST(GameApiTest, MapVehiclesAndPickupsBelongToTheirResource)
     <vehicle posX="nan" posY="0" posZ="0" model="401"/>
     <vehicle model="402 and more" angle="-90"/>
 </map>)");
-    WriteLuaResource(server, "world", DESCRIBE + R"(
+    WriteLuaResource(server, "world", DESCRIBE + R"lua(
 for _, element in ipairs(getElements()) do
     local position = element.position
     local text = string.format("%s (%g, %g, %g)", describe(true, element), position.x, position.y, position.z)
@@ -208,15 +213,19 @@ for _, element in ipairs(getElements()) do
     end
     print(text)
 end
-print("map listed")
-)",
+print("elements: " .. getElementCount())
+)lua",
                      R"(<map src="map.xml" type="server"/>)");
-    StartServer(server, ResourcesToStart({"world"}));
-    EXPECT_TRUE(server.WaitForOutput("Vehicle of world (1, 2, 3) model 400 heading 1.5708\n"
+    WriteLuaResource(server, "keeper", "game.createDummyElement({0, 0, 0})");
+    StartServer(server, ResourcesToStart({"keeper", "world"}));
+    EXPECT_TRUE(server.WaitForOutput("Dummy of keeper (0, 0, 0)\n"
+                                     "Vehicle of world (1, 2, 3) model 400 heading 1.5708\n"
                                      "Train of world (-4.5, 50, 6) model 124 heading 0.7854\n"
                                      "Pickup of world (7, 8, 9)\n"
                                      "Vehicle of world (0, 0, 0) model 402 heading -1.5708\n"
-                                     "map listed\n"))
+                                     "elements: 5\n"))
         << server.GetOutput();
+    // Stopping the resource takes its elements with it, and only them.
+    EXPECT_TRUE(Type(server, "restart world", "elements: 5\n")) << server.GetOutput();
     EXPECT_TRUE(server.WaitForOutput("Map of resource world: element 4 (vehicle) skipped, its position is not finite"));
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace Tessel3D;
 using namespace VortanBot;
 
@@ -66,32 +68,49 @@ bool WaitForOwnPlayer(CBotClient& bot, int32_t id)
 TEST(GameClientFunctionsTest, SpawnPlayerGivesTheClientANewPlayerElement)
 {
     GameServer server;
-    WriteLuaResource(server.Process(), "spawn", R"(
+    WriteLuaResource(server.Process(), "spawn", R"lua(
 addEventHandler("OnPedSpawn", function(event, ped) print("OnPedSpawn " .. ped.id) end)
 local function spawn(client)
+    local old = client.player
     local player = spawnPlayer(client, {1, 2, 3}, 1.5, 7, 2)
-    print(string.format("spawned %d for %s: own %s, syncer %s, model %d, interior %d, heading %.2f, players %d",
-        player.id, client.name, tostring(client.player.id == player.id), player.syncer.name, player.modelIndex,
-        player.interior, player.heading, getPlayerCount()))
+    print(string.format("spawned for %s: own %s, syncer %s, model %d, interior %d, heading %.2f, players %d, old %s",
+        client.name, tostring(client.player.id == player.id), player.syncer.name, player.modelIndex, player.interior,
+        player.heading, getPlayerCount(), old and old.id or "none"))
+    print("player id " .. player.id)
 end
 addEventHandler("OnPlayerJoined", function(event, client) spawn(client) end)
 addCommandHandler("respawn", function(command, parameters, client) spawn(client) end)
-)");
+)lua");
     ASSERT_TRUE(server.Start("<resources><resource src=\"spawn\"/></resources>"));
+    ServerProcess& process = server.Process();
+    // The id of the player the last spawn made.
+    auto spawnedId = [&process](size_t mark)
+    {
+        std::smatch match;
+        std::string output = process.GetOutput().substr(mark);
+        std::regex_search(output, match, std::regex("OnPedSpawn (\\d+)\n.*\nplayer id \\1\n"));
+        return match.empty() ? -1 : std::stoi(match[1]);
+    };
+
     std::unique_ptr<CBotClient> pAlice = server.Join("alice");
     ASSERT_TRUE(pAlice);
-    ASSERT_TRUE(server.Process().WaitForOutput(
-        "OnPedSpawn 1\nspawned 1 for alice: own true, syncer alice, model 7, interior 2, heading 1.50, players 1\n"))
-        << server.Process().GetOutput();
-    EXPECT_TRUE(WaitForOwnPlayer(*pAlice, 1));
+    ASSERT_TRUE(process.WaitForOutput("spawned for alice: own true, syncer alice, model 7, interior 2, heading 1.50, "
+                                      "players 1, old none\nplayer id "))
+        << process.GetOutput();
+    const int32_t first = spawnedId(0);
+    ASSERT_GE(first, 0) << process.GetOutput();
+    EXPECT_TRUE(WaitForOwnPlayer(*pAlice, first));
 
     // The next spawn replaces the player: the old element goes.
+    size_t mark = process.GetOutput().size();
     ASSERT_TRUE(pAlice->SendCommand("respawn", ""));
-    ASSERT_TRUE(server.Process().WaitForOutput(
-        "OnPedSpawn 2\nspawned 2 for alice: own true, syncer alice, model 7, interior 2, heading 1.50, players 1\n"))
-        << server.Process().GetOutput();
-    EXPECT_EQ(NextPayload(*pAlice, MSG_ELEMENT_DESTROY), (Bytes{1, 0, 1, 0, 0, 0}));
-    EXPECT_TRUE(WaitForOwnPlayer(*pAlice, 2));
+    ASSERT_TRUE(process.WaitForOutputAfter(mark, "spawned for alice: own true, syncer alice, model 7, interior 2, "
+                                                 "heading 1.50, players 1, old -1\nplayer id "))
+        << process.GetOutput();
+    const int32_t second = spawnedId(mark);
+    ASSERT_GE(second, 0) << process.GetOutput();
+    EXPECT_EQ(NextPayload(*pAlice, MSG_ELEMENT_DESTROY), Bytes(PayloadBuilder().U8(1).U8(0).U32(first)));
+    EXPECT_TRUE(WaitForOwnPlayer(*pAlice, second));
 }
 
 TEST(GameClientFunctionsTest, ChatLinesAndCameraFadesReachTheirClients)

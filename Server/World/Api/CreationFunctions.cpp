@@ -37,8 +37,7 @@ bool GetPosition(CNativeState& state, size_t index, Vector3D& position)
 {
     if (!state.GetVector3D(index, position))
         return false;
-    return IsFiniteVector(position) || state.SetError("Position of argument %zu is not finite: (%g, %g, %g)", index + 1,
-                                                      position.x, position.y, position.z);
+    return IsFiniteVector(position) || state.SetError("Position of argument %zu is not finite", index + 1);
 }
 
 // The origin unless the script gave the argument.
@@ -248,11 +247,11 @@ bool SpawnPlayer(CNativeState& state, int argumentCount, void* pUserData)
         !GetOptional(state, argumentCount, 2, heading) || !GetOptional(state, argumentCount, 3, model) ||
         !GetOptional(state, argumentCount, 4, interior) || !GetOptional(state, argumentCount, 5, dimension))
         return false;
+    if (!std::isfinite(heading))
+        return state.SetError("Heading is not finite");
     // The console and clients that left cannot sync a player.
     if (manager.GetClient(pClient->GetIndex()) != pClient)
         return state.SetError("Client %s is not connected", pClient->GetName().c_str());
-    if (!std::isfinite(heading))
-        return state.SetError("Heading is not finite: %g", heading);
 
     pClient->DespawnPlayer();
     TRef<CServerPlayer> pPlayer = NewElement<CServerPlayer>(game, ELEMENT_PLAYER);

@@ -14,7 +14,7 @@ struct SGameEvents
     using EventType = Tessel3D::EventHandlers::CEventType;
 
     EventType* m_pPedCrouch = nullptr;           // ped
-    EventType* m_pPedEnterVehicle = nullptr;     // ped, vehicle, seat; cancellable
+    EventType* m_pPedEnterVehicle = nullptr;     // ped, vehicle, integer; cancellable
     EventType* m_pPedExitVehicle = nullptr;      // ped, vehicle; cancellable
     EventType* m_pPedFall = nullptr;             // ped, three integers
     EventType* m_pPedJump = nullptr;             // ped

@@ -128,3 +128,13 @@ template <class TKind, class TValue, auto Member> bool SetMember(Tessel3D::CNati
         std::invoke(Member, *pThis, value);
     return true;
 }
+
+// A method without arguments or result that calls Member of the receiver.
+template <class TKind, auto Member> bool CallMember(Tessel3D::CNativeState& state, int, void* pUserData)
+{
+    TKind* pThis;
+    if (!GetThisKind(state, pUserData, pThis))
+        return false;
+    std::invoke(Member, *pThis);
+    return true;
+}

@@ -46,15 +46,6 @@ bool WarpIntoVehicle(CNativeState& state, int, void* pUserData)
     return true;
 }
 
-bool RemoveFromVehicle(CNativeState& state, int, void* pUserData)
-{
-    CServerPed* pPed;
-    if (!GetThisKind(state, pUserData, pPed))
-        return false;
-    pPed->RemoveFromVehicle();
-    return true;
-}
-
 // "giveWeapon"(weapon, ammunition[, make current = false]).
 bool GiveWeapon(CNativeState& state, int argumentCount, void* pUserData)
 {
@@ -89,6 +80,6 @@ void RegisterPedMembers(CRivoServerManager& game)
     ped.AddProperty(&game, "isEnteringVehicle", ARGUMENT_BOOLEAN, GetMember<CServerPed, IsEnteringVehicle>, nullptr);
     ped.AddProperty(&game, "isExitingVehicle", ARGUMENT_BOOLEAN, GetMember<CServerPed, IsExitingVehicle>, nullptr);
     ped.AddFunction("warpIntoVehicle", "txi", WarpIntoVehicle, &game);
-    ped.AddFunction("removeFromVehicle", "t", RemoveFromVehicle, &game);
+    ped.AddFunction("removeFromVehicle", "t", CallMember<CServerPed, &CServerPed::RemoveFromVehicle>, &game);
     ped.AddFunction("giveWeapon", "tii|b", GiveWeapon, &game);
 }

@@ -52,58 +52,30 @@ template <size_t Which> void AddColourProperty(ReflectedClass& vehicle, CRivoSer
                         SetMember<CServerVehicle, uint8_t, SetColourIndex<Which>>);
 }
 
-// Two to four colours from the arguments; the missing ones are filler.
-template <class TColour>
-bool GetColourArguments(CNativeState& state, int argumentCount, TColour filler, std::array<TColour, 4>& colours)
+// "setColours" and "setRGBColours": two to four colours, the missing ones Filler.
+template <class TColour, TColour Filler, auto Setter>
+bool SetColourArguments(CNativeState& state, int argumentCount, void* pUserData)
 {
-    colours.fill(filler);
+    CServerVehicle* pVehicle;
+    std::array<TColour, 4> colours;
+    colours.fill(Filler);
     const size_t count = std::min<size_t>(static_cast<size_t>(argumentCount), colours.size());
+    if (!GetThisKind(state, pUserData, pVehicle))
+        return false;
     for (size_t i = 0; i < count; ++i)
     {
         if (!state.GetInteger(i, colours[i]))
             return false;
     }
+    std::invoke(Setter, *pVehicle, colours);
     return true;
 }
 
-bool SetColours(CNativeState& state, int argumentCount, void* pUserData)
+// "randomiseColours": random colours, told to the clients.
+void RandomiseAndSendColours(CServerVehicle& vehicle)
 {
-    CServerVehicle* pVehicle;
-    std::array<uint8_t, 4> indices;
-    if (!GetThisKind(state, pUserData, pVehicle) || !GetColourArguments<uint8_t>(state, argumentCount, 0, indices))
-        return false;
-    pVehicle->SetColourIndices(indices);
-    return true;
-}
-
-bool SetRGBColours(CNativeState& state, int argumentCount, void* pUserData)
-{
-    CServerVehicle* pVehicle;
-    std::array<uint32_t, 4> colours;
-    if (!GetThisKind(state, pUserData, pVehicle) ||
-        !GetColourArguments<uint32_t>(state, argumentCount, 0xFF000000, colours))
-        return false;
-    pVehicle->SetRGBColours(colours);
-    return true;
-}
-
-bool RandomiseColours(CNativeState& state, int, void* pUserData)
-{
-    CServerVehicle* pVehicle;
-    if (!GetThisKind(state, pUserData, pVehicle))
-        return false;
-    pVehicle->RandomiseColours();
-    pVehicle->SendColours();
-    return true;
-}
-
-bool Fix(CNativeState& state, int, void* pUserData)
-{
-    CServerVehicle* pVehicle;
-    if (!GetThisKind(state, pUserData, pVehicle))
-        return false;
-    pVehicle->Fix();
-    return true;
+    vehicle.RandomiseColours();
+    vehicle.SendColours();
 }
 
 // "getOccupant"(seat): null for an empty seat or one past the nine.
@@ -181,10 +153,11 @@ void RegisterVehicleMembers(CRivoServerManager& game)
     AddColourProperty<1>(vehicle, game, "colour2");
     AddColourProperty<2>(vehicle, game, "colour3");
     AddColourProperty<3>(vehicle, game, "colour4");
-    vehicle.AddFunction("setColours", "tii", SetColours, &game);
-    vehicle.AddFunction("setRGBColours", "tii", SetRGBColours, &game);
-    vehicle.AddFunction("randomiseColours", "t", RandomiseColours, &game);
-    vehicle.AddFunction("fix", "t", Fix, &game);
+    vehicle.AddFunction("setColours", "tii", SetColourArguments<uint8_t, 0, &CServerVehicle::SetColourIndices>, &game);
+    vehicle.AddFunction("setRGBColours", "tii",
+                        SetColourArguments<uint32_t, 0xFF000000, &CServerVehicle::SetRGBColours>, &game);
+    vehicle.AddFunction("randomiseColours", "t", CallMember<CServerVehicle, RandomiseAndSendColours>, &game);
+    vehicle.AddFunction("fix", "t", CallMember<CServerVehicle, &CServerVehicle::Fix>, &game);
     vehicle.AddFunction("getOccupant", "ti", GetOccupant, &game);
     vehicle.AddFunction("getOccupants", "t", GetOccupants, &game);
     RegisterTrainMembers(game);

@@ -36,7 +36,7 @@ bool CServerPlayer::ReadSyncData(Stream* pStream)
     }
     // The driver's game simulates the vehicle.
     CServerVehicle* pVehicle = GetVehicle();
-    if (pVehicle && GetSeat() == 0 && !pVehicle->HasFlags(NETOBJECT_FORCED_SYNCER))
+    if (pVehicle && GetSeat() == 0 && GetSyncer() && !pVehicle->HasFlags(NETOBJECT_FORCED_SYNCER))
         pVehicle->SetSyncer(GetSyncer(), false);
     return true;
 }
