@@ -8,29 +8,67 @@
 
 using namespace VortanBot;
 
-TEST(LoadRunnerTest, ClientsSendAtTheRateAndCountWhatTheRelayReturns)
+namespace
 {
-    CBareRelay relay;
-    ASSERT_TRUE(relay.Start(0));
+
+constexpr int CLIENTS = 12; // more than one source address may hold
+
+// Runs the load against a bare relay of the kind; the packets it relayed.
+uint64_t RunAgainstRelay(ERelayKind kind, SLoadOptions& options, SLoadResult& result, bool& ran)
+{
+    CBareRelay relay(kind);
+    EXPECT_TRUE(relay.Start(0));
     std::atomic<bool> stop = false;
     std::thread pulse([&] { relay.Run(stop); });
-
-    SLoadOptions options;
     options.m_Port = relay.GetPort();
-    options.m_Clients = 12; // more than one source address may hold
+    options.m_Clients = CLIENTS;
     options.m_Rate = 20.0;
     options.m_DurationMs = 500;
     options.m_bHandshake = false;
-    SLoadResult result;
-    bool ran = RunLoad(options, result);
+    ran = RunLoad(options, result);
     stop = true;
     pulse.join();
+    return relay.GetRelayedCount();
+}
+
+TEST(LoadRunnerTest, ClientsSendAtTheRateAndCountWhatTheRelayReturns)
+{
+    SLoadOptions options;
+    SLoadResult result;
+    bool ran = false;
+    uint64_t relayed = RunAgainstRelay(ERelayKind::Broadcast, options, result, ran);
 
     ASSERT_TRUE(ran);
-    EXPECT_EQ(result.m_Ready, 12);
+    EXPECT_EQ(result.m_Ready, CLIENTS);
     // About 10 messages per client; every one comes back to every client.
-    EXPECT_GE(result.m_Sent, 12u * 8u);
-    EXPECT_LE(result.m_Sent, 12u * 12u);
-    EXPECT_EQ(relay.GetRelayedCount(), result.m_Sent);
-    EXPECT_EQ(result.m_Received, result.m_Sent * 12u);
+    EXPECT_GE(result.m_Sent, CLIENTS * 8u);
+    EXPECT_LE(result.m_Sent, CLIENTS * 12u);
+    EXPECT_EQ(relayed, result.m_Sent);
+    EXPECT_EQ(result.m_Received, result.m_Sent * CLIENTS);
 }
+
+TEST(LoadRunnerTest, SyncingClientsLearnEveryOtherPlayersMoves)
+{
+    SLoadOptions options;
+    options.m_bWorldSync = true;
+    std::vector<std::string> progress;
+    options.m_Progress = [&](std::string_view event) { progress.emplace_back(event); };
+    SLoadResult result;
+    bool ran = false;
+    RunAgainstRelay(ERelayKind::Sync, options, result, ran);
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(result.m_Ready, CLIENTS);
+    EXPECT_EQ(progress, (std::vector<std::string>{"load started", "load finished"}));
+    EXPECT_GE(result.m_Sent, CLIENTS * 8u);
+    EXPECT_LE(result.m_Sent, CLIENTS * 12u);
+    // Each sync moves its player, so every record reaches the other clients as
+    // new data; the last round may still be in flight when the load ends.
+    EXPECT_EQ(result.m_SyncUpdates, result.m_SyncRecords);
+    EXPECT_LE(result.m_SyncRecords, result.m_Sent * (CLIENTS - 1));
+    EXPECT_GE(result.m_SyncRecords, (result.m_Sent - CLIENTS) * (CLIENTS - 1));
+    EXPECT_EQ(result.m_Malformed, 0u);
+    EXPECT_GT(result.m_BytesReceived, 0u);
+}
+
+} // namespace

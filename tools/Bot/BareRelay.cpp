@@ -1,5 +1,8 @@
 #include "Bot/BareRelay.h"
 
+#include "Bot/WorldSync.h"
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -23,8 +26,27 @@ void CBareRelay::OnReceive(NetPeer peer, const uint8_t* pData, size_t length)
 {
     CUnlimitedStream copy;
     copy.Write(pData, length);
-    m_Server.Broadcast(&copy, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0);
+    if (m_Kind == ERelayKind::Broadcast)
+        m_Server.Broadcast(&copy, NET_PRIORITY_LOW, NET_SEND_RELIABLE, 0);
+    else
+    {
+        m_Others.clear();
+        std::copy_if(m_Peers.begin(), m_Peers.end(), std::back_inserter(m_Others),
+                     [peer](NetPeer other) { return other != peer; });
+        m_Server.Multicast(m_Others, &copy, NET_PRIORITY_LOW, NET_SEND_UNRELIABLE, SYNC_CHANNEL);
+    }
     ++m_Relayed;
+}
+
+bool CBareRelay::OnConnect(NetPeer peer)
+{
+    m_Peers.push_back(peer);
+    return true;
+}
+
+void CBareRelay::OnDisconnect(NetPeer peer, uint32_t reason)
+{
+    std::erase(m_Peers, peer);
 }
 
 } // namespace VortanBot

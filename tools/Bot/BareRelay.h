@@ -1,7 +1,7 @@
 #pragma once
 // The baseline for relay benchmarks: the game transport alone, relaying every
-// packet it receives to every connected peer, pulsed like the game server's main
-// loop. Comparing the server against it isolates what the game logic costs.
+// packet it receives, pulsed like the game server's main loop. Comparing the
+// server against it isolates what the game logic costs.
 
 #include "Engine/PulseHistogram.h"
 #include "Multiplayer/Transport/ENetServer.h"
@@ -9,9 +9,19 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace VortanBot
 {
+
+enum class ERelayKind
+{
+    // Reliably on channel 0 to every peer, the sender too, as the server relays chat.
+    Broadcast,
+    // Unreliably on the sync channel to every other peer, as the server relays the
+    // sync of an element's syncer.
+    Sync,
+};
 
 class CBareRelay final : public Tessel3D::INetServerEvents
 {
@@ -19,7 +29,7 @@ public:
     // The game server's pulse period while players are connected.
     static constexpr uint32_t PULSE_MS = 5;
 
-    CBareRelay() : m_Server(this) {}
+    explicit CBareRelay(ERelayKind kind = ERelayKind::Broadcast) : m_Server(this), m_Kind(kind) {}
 
     // Port 0 lets the system pick one (see GetPort).
     bool Start(uint16_t port, std::string_view bindAddress = "127.0.0.1")
@@ -34,12 +44,16 @@ public:
     const Tessel3D::CPulseHistogram& GetPulseTimes() const { return m_PulseTimes; }
 
     void OnReceive(Tessel3D::NetPeer peer, const uint8_t* pData, size_t length) override;
-    bool OnConnect(Tessel3D::NetPeer peer) override { return true; }
-    void OnDisconnect(Tessel3D::NetPeer peer, uint32_t reason) override {}
+    bool OnConnect(Tessel3D::NetPeer peer) override;
+    void OnDisconnect(Tessel3D::NetPeer peer, uint32_t reason) override;
     bool OnUnconnectedPacket(Tessel3D::INetSocket* pSocket, int reserved) override { return false; }
 
 private:
     Tessel3D::CENetServer m_Server;
+    ERelayKind m_Kind;
+    std::vector<Tessel3D::NetPeer> m_Peers;
+    // Scratch list of the peers a sync packet goes to.
+    std::vector<Tessel3D::NetPeer> m_Others;
     std::atomic<uint64_t> m_Relayed = 0;
     Tessel3D::CPulseHistogram m_PulseTimes;
 };
