@@ -1,0 +1,39 @@
+-- The world benchmark's world: ELEMENT_COUNT elements (settings.lua) spread over
+-- the map in a fixed mix, and every joining player spawned at the centre, where
+-- the benchmark's clients walk their circle.
+
+local HALF_EXTENT = 3000
+local CENTRE = Vec3(0, 0, 10)
+
+-- Every vehicle model of the first game's colour table but 124, which would be a train.
+local vehicleModels = {}
+for model = 90, 129 do
+    if model ~= 124 then
+        table.insert(vehicleModels, model)
+    end
+end
+
+-- Out of every 40 elements: 24 vehicles, 10 objects, 5 pickups and a blip.
+local function createElement(number, position)
+    local slot = number % 40
+    if slot < 24 then
+        return game.createVehicle(vehicleModels[number % #vehicleModels + 1], position)
+    elseif slot < 34 then
+        return game.createObject(1000 + slot, position)
+    elseif slot < 39 then
+        return game.createPickup(1240 + slot, position)
+    end
+    return game.createBlip(slot, position)
+end
+
+-- The same world in every run.
+math.randomseed(11)
+for number = 1, ELEMENT_COUNT do
+    local position = Vec3(math.random(-HALF_EXTENT, HALF_EXTENT), math.random(-HALF_EXTENT, HALF_EXTENT), 10)
+    createElement(number, position)
+end
+print(string.format("world: %d elements created", ELEMENT_COUNT))
+
+addEventHandler("OnPlayerJoined", function(event, client)
+    spawnPlayer(client, CENTRE)
+end)
