@@ -109,8 +109,9 @@ bool ReadCreateRecord(const uint8_t* pRecord, uint16_t size, int32_t& id, SBotEl
 
 // Walks a batch of size-prefixed records (u16 count, then u16 size and the record
 // each), handing each record's bytes to the visitor, which says whether it could
-// read them. A record the payload cannot hold ends the batch.
-void ForEachSizedRecord(const SBotMessage& message, uint16_t minimumSize, uint64_t& malformed,
+// read them. A record the payload cannot hold, or one without an element header,
+// ends the batch.
+void ForEachSizedRecord(const SBotMessage& message, uint64_t& malformed,
                         const std::function<bool(const uint8_t*, uint16_t)>& visit)
 {
     CMemoryStream stream(message.m_Payload.data(), message.m_Payload.size());
@@ -123,7 +124,7 @@ void ForEachSizedRecord(const SBotMessage& message, uint16_t minimumSize, uint64
     for (uint16_t i = 0; i < count; ++i)
     {
         uint16_t size;
-        if (!ReadValue(&stream, size) || size < minimumSize || size > stream.GetSize() - stream.Tell())
+        if (!ReadValue(&stream, size) || size < ELEMENT_HEADER_SIZE || size > stream.GetSize() - stream.Tell())
         {
             ++malformed;
             return;
@@ -213,7 +214,7 @@ void CBotWorld::Apply(const SBotMessage& message)
 
 void CBotWorld::ApplyCreateBatch(const SBotMessage& message)
 {
-    ForEachSizedRecord(message, ELEMENT_HEADER_SIZE, m_Malformed,
+    ForEachSizedRecord(message, m_Malformed,
                        [this](const uint8_t* pRecord, uint16_t size)
                        {
                            int32_t id;
@@ -227,7 +228,7 @@ void CBotWorld::ApplyCreateBatch(const SBotMessage& message)
 
 void CBotWorld::ApplySyncBatch(const SBotMessage& message)
 {
-    ForEachSizedRecord(message, ELEMENT_HEADER_SIZE, m_Malformed,
+    ForEachSizedRecord(message, m_Malformed,
                        [this](const uint8_t* pRecord, uint16_t size)
                        {
                            int32_t id;
