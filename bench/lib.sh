@@ -10,6 +10,7 @@ bench_build() {
         (cd "$BENCH_ROOT" && cmake --preset bench >/dev/null &&
             cmake --build --preset bench -j2 --target vortan-server vortan-bot vortan-bare-relay >/dev/null)
     fi
+    VORTAN_BUILD_DIR=$(cd "$VORTAN_BUILD_DIR" && pwd)
     SERVER="$VORTAN_BUILD_DIR/Server/vortan-server"
     BOT="$VORTAN_BUILD_DIR/tools/vortan-bot"
     RELAY="$VORTAN_BUILD_DIR/bench/relay/vortan-bare-relay"
@@ -44,7 +45,8 @@ wait_for_text() {
     return 1
 }
 
-# Writes server.xml for a benchmark server on free loopback ports into the folder.
+# Writes server.xml for a benchmark server on free loopback ports into the folder
+# (with the further elements given) and prints the game port.
 write_server_config() {
     local game_port rcon_port
     game_port=$(free_port)
@@ -58,7 +60,7 @@ write_server_config() {
   <port>$game_port</port>
   <httpport>$game_port</httpport>
   <rconport>$rcon_port</rconport>
-  $2
+  ${2:-}
 </server>
 XML
     echo "$game_port"
