@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
 # World benchmark: a server whose resource creates ELEMENTS elements spread over
-# the map (vehicles, objects, pickups, blips) and spawns every joining player at
-# the centre; CLIENTS headless clients each sync their player RATE times a second
-# while walking a circle round the centre (so every player is near every other),
-# and send back the sync of the elements they are syncer of. Then the same sync
-# traffic from the same clients through the bare ENet relay built from the same
-# library. For both: main-loop pulse time (p50, p99, max), CPU share (of one
-# core) and resident memory of the process, bytes and player updates (sync
-# records with new data) received per client per second; then the server's
-# ratios to the relay. Loopback only.
+# the map (vehicles, objects, pickups, blips) and spawns every joining player in
+# one of GROUPS places far apart; CLIENTS headless clients each sync their player
+# RATE times a second while walking a circle round their group's place (so each
+# player sees the players of its group), and send back the sync of the elements
+# they are syncer of. Then the same sync traffic from the same clients through
+# the bare ENet relay built from the same library, which forwards each group's
+# sync within the group. For both: main-loop pulse time (p50, p99, max), CPU
+# share (of one core) and resident memory of the process, bytes and player
+# updates (sync records with new data) received per client per second; then the
+# server's ratios to the relay. Loopback only.
 #
-#   bash bench/run_world.sh [CLIENTS] [RATE] [SECONDS] [ELEMENTS]
+#   bash bench/run_world.sh [CLIENTS] [RATE] [SECONDS] [ELEMENTS] [GROUPS]
 #
-# Defaults: 127 clients, 30 syncs per second, 20 seconds, 2000 elements. Builds
-# the "bench" preset first unless VORTAN_BUILD_DIR names a build directory that
-# already has the server, the bot and the bare relay.
+# Defaults: 127 clients, 30 syncs per second, 20 seconds, 2000 elements, 8 groups
+# (about 16 players in sight of each other; GROUPS 1 puts everybody in sight of
+# everybody, 126 player records to every client every 30 ms). The figures mean
+# something only on an otherwise idle machine: the transport slows its sends
+# down when round trips grow. Builds the "bench" preset first unless
+# VORTAN_BUILD_DIR names a build directory that already has the server, the bot
+# and the bare relay.
 set -euo pipefail
 
 CLIENTS=${1:-127}
 RATE=${2:-30}
 SECONDS_OF_LOAD=${3:-20}
 ELEMENTS=${4:-2000}
-# The resource spawns players here; the clients' circle stays within the
+GROUP_COUNT=${5:-8}
+# The resource spawns the players of group 0 here and the others a spacing apart
+# along x, beyond the stream distances; a group's circle stays within the
 # distance at which players stream in to each other.
 CENTRE=0,0,10
+SPACING=1000
 RADIUS=40
 source "$(dirname "$0")/lib.sh"
 bench_build
@@ -50,7 +58,7 @@ measure_load() {
     local name=$1 pid=$2
     shift 2
     "$BOT" --load "$CLIENTS" --sync --rate "$RATE" --duration "$SECONDS_OF_LOAD" \
-        --centre "$CENTRE" --radius "$RADIUS" "$@" >"$WORK/$name-load.txt" &
+        --centre "$CENTRE" --radius "$RADIUS" --groups "$GROUP_COUNT" --spacing "$SPACING" "$@" >"$WORK/$name-load.txt" &
     local bot=$!
     wait_for_text "$WORK/$name-load.txt" "load started"
     local ticks_start wall_start
@@ -69,7 +77,8 @@ measure_load() {
 # --- the real server -------------------------------------------------------
 mkdir -p "$WORK/server/resources"
 cp -r "$BENCH_ROOT/bench/world/resources/world" "$WORK/server/resources/"
-echo "ELEMENT_COUNT = $ELEMENTS" >"$WORK/server/resources/world/settings.lua"
+printf 'ELEMENT_COUNT = %d\nGROUPS = %d\nGROUP_SPACING = %d\n' "$ELEMENTS" "$GROUP_COUNT" "$SPACING" \
+    >"$WORK/server/resources/world/settings.lua"
 GAME_PORT=$(write_server_config "$WORK/server" '<resources><resource src="world"/></resources>')
 (cd "$WORK/server" && exec "$SERVER" -allowadmin -noinput -pulsestats "$WORK/server-pulses.txt" \
     >"$WORK/server.out" 2>&1) &
@@ -84,7 +93,7 @@ SERVER_PID=""
 
 # --- the bare relay, same sync traffic ----------------------------------------
 RELAY_PORT=$(free_port)
-"$RELAY" --sync --port "$RELAY_PORT" --bind 127.0.0.1 --pulsestats "$WORK/relay-pulses.txt" \
+"$RELAY" --sync --groups "$GROUP_COUNT" --port "$RELAY_PORT" --bind 127.0.0.1 --pulsestats "$WORK/relay-pulses.txt" \
     >"$WORK/relay.out" 2>&1 &
 RELAY_PID=$!
 wait_for_text "$WORK/relay.out" "relaying on"
@@ -94,9 +103,9 @@ wait "$RELAY_PID" || true
 RELAY_PID=""
 
 # --- report ------------------------------------------------------------------
-python3 - "$WORK" "$CLIENTS" "$RATE" "$SECONDS_OF_LOAD" "$ELEMENTS" <<'PYTHON'
+python3 - "$WORK" "$CLIENTS" "$RATE" "$SECONDS_OF_LOAD" "$ELEMENTS" "$GROUP_COUNT" <<'PYTHON'
 import sys
-work, clients, rate, seconds, elements = sys.argv[1:6]
+work, clients, rate, seconds, elements, groups = sys.argv[1:7]
 
 def values(path):
     found = {}
@@ -126,7 +135,7 @@ for name in ("server", "relay"):
         "malformed": int(load["malformed"]),
     }
 
-print(f"world benchmark: {clients} clients syncing {rate} times a second for {seconds} s "
+print(f"world benchmark: {clients} clients in {groups} groups syncing {rate} times a second for {seconds} s "
       f"among {elements} elements, loopback")
 print(f"{'':14}{'clients':>8}{'updates/s':>10}{'records/s':>10}{'KB/s':>8}"
       f"{'p50 us':>8}{'p99 us':>8}{'max us':>8}{'CPU %':>7}{'RSS MB':>8}")

@@ -7,6 +7,8 @@
 //   vortan-bot --load N [--rate PER_SECOND] [--duration SECONDS] [--event NAME]
 //              [--sync PATH] [--raw] [--host H] [--port P] [--files DIR]
 //     PATH: [--path circle|line] [--centre X,Y,Z] [--radius R] [--speed UNITS_PER_S]
+//           [--groups G [--spacing D]] (load: client i walks round the centre
+//           moved by (i % G) * D along x)
 //
 // The bot connects, goes through admission (file check from DIR, then ready),
 // runs the actions in order and prints every message the server sends but the
@@ -63,6 +65,8 @@ struct SOptions
     bool m_bRaw = false;
     bool m_bSync = false;
     SSyncPath m_Path;
+    int m_Groups = 1;
+    float m_GroupSpacing = 1000.0f;
     std::vector<SAction> m_Actions;
 
     double GetRate() const { return m_Rate.value_or(m_bSync ? SYNC_RATE : CHAT_RATE); }
@@ -130,6 +134,10 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
             options.m_Path.m_Radius = static_cast<float>(ParseDouble(value));
         else if (flag == "--speed")
             options.m_Path.m_Speed = static_cast<float>(ParseDouble(value));
+        else if (flag == "--groups")
+            options.m_Groups = ParseInt32(value);
+        else if (flag == "--spacing")
+            options.m_GroupSpacing = static_cast<float>(ParseDouble(value));
         else if (flag == "--chat" || flag == "--command" || flag == "--event" || flag == "--wait")
         {
             options.m_Actions.push_back({flag.substr(2), value});
@@ -277,6 +285,8 @@ int RunLoadMode(const SOptions& options)
     load.m_EventName = options.m_EventName;
     load.m_bWorldSync = options.m_bSync;
     load.m_Path = options.m_Path;
+    load.m_Groups = options.m_Groups;
+    load.m_GroupSpacing = options.m_GroupSpacing;
     load.m_Progress = [](std::string_view event)
     {
         std::printf("%.*s\n", static_cast<int>(event.size()), event.data());

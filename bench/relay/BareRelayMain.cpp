@@ -1,12 +1,14 @@
 // vortan-bare-relay: the transport alone, relaying every packet to every peer.
 //
-//   vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] [--pulsestats FILE] [--sync]
+//   vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] [--pulsestats FILE]
+//                     [--sync [--groups G]]
 //
 // Runs until Ctrl+C or for S seconds, then prints how many packets it relayed
 // and writes the pulse-time histogram to FILE (the server's -pulsestats format).
-// Load it with "vortan-bot --load N --raw --port P". With --sync it relays as the
-// server relays element sync (unreliably, on the sync channel, to every peer but
-// the sender); load it with "vortan-bot --load N --raw --sync --port P".
+// Load it with "vortan-bot --load N --raw --port P". With --sync it forwards sync
+// batches the way the server sends sync (every peer gets the latest records of
+// all others of its group once per sync interval; peers join G groups in turn);
+// load it with "vortan-bot --load N --raw --sync --port P".
 
 #include "Bot/BareRelay.h"
 #include "Engine/Text.h"
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
     double seconds = 0.0;
     std::string pulseStatsPath;
     ERelayKind kind = ERelayKind::Broadcast;
+    int groups = 1;
     for (int i = 1; i < argc; ++i)
     {
         std::string flag = argv[i];
@@ -42,15 +45,17 @@ int main(int argc, char** argv)
             seconds = ParseDouble(argv[++i]);
         else if (flag == "--pulsestats" && hasValue)
             pulseStatsPath = argv[++i];
+        else if (flag == "--groups" && hasValue)
+            groups = ParseInt32(argv[++i]);
         else
         {
             std::fprintf(stderr, "usage: vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] "
-                                 "[--pulsestats FILE] [--sync]\n");
+                                 "[--pulsestats FILE] [--sync [--groups G]]\n");
             return 2;
         }
     }
 
-    CBareRelay relay(kind);
+    CBareRelay relay(kind, groups);
     if (!relay.Start(port, bindAddress))
     {
         std::fprintf(stderr, "cannot listen on %s:%u\n", bindAddress.c_str(), port);

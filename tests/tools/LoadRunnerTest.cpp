@@ -16,7 +16,7 @@ constexpr int CLIENTS = 12; // more than one source address may hold
 // Runs the load against a bare relay of the kind; the packets it relayed.
 uint64_t RunAgainstRelay(ERelayKind kind, SLoadOptions& options, SLoadResult& result, bool& ran)
 {
-    CBareRelay relay(kind);
+    CBareRelay relay(kind, options.m_Groups);
     EXPECT_TRUE(relay.Start(0));
     std::atomic<bool> stop = false;
     std::thread pulse([&] { relay.Run(stop); });
@@ -51,6 +51,7 @@ TEST(LoadRunnerTest, SyncingClientsLearnEveryOtherPlayersMoves)
 {
     SLoadOptions options;
     options.m_bWorldSync = true;
+    options.m_Groups = 3; // of 4 clients: each sees 3 others
     std::vector<std::string> progress;
     options.m_Progress = [&](std::string_view event) { progress.emplace_back(event); };
     SLoadResult result;
@@ -62,11 +63,14 @@ TEST(LoadRunnerTest, SyncingClientsLearnEveryOtherPlayersMoves)
     EXPECT_EQ(progress, (std::vector<std::string>{"load started", "load finished"}));
     EXPECT_GE(result.m_Sent, CLIENTS * 8u);
     EXPECT_LE(result.m_Sent, CLIENTS * 12u);
-    // Each sync moves its player, so every record reaches the other clients as
-    // new data; the last round may still be in flight when the load ends.
-    EXPECT_EQ(result.m_SyncUpdates, result.m_SyncRecords);
-    EXPECT_LE(result.m_SyncRecords, result.m_Sent * (CLIENTS - 1));
-    EXPECT_GE(result.m_SyncRecords, (result.m_Sent - CLIENTS) * (CLIENTS - 1));
+    // Every sync moves its player, so it reaches each other client of its group
+    // as new data, unless a later one of the same player overtook it within a
+    // sync interval or it was still on its way when the load ended. Batches
+    // repeat the latest records between syncs.
+    const uint64_t others = CLIENTS / options.m_Groups - 1;
+    EXPECT_LE(result.m_SyncUpdates, result.m_Sent * others);
+    EXPECT_GE(result.m_SyncUpdates, result.m_Sent * others / 2);
+    EXPECT_GE(result.m_SyncRecords, result.m_SyncUpdates);
     EXPECT_EQ(result.m_Malformed, 0u);
     EXPECT_GT(result.m_BytesReceived, 0u);
 }

@@ -50,7 +50,8 @@ struct SLoadClient
     CBotWorld m_World;
     EPhase m_Phase = EPhase::Connecting;
     Clock::time_point m_NextSend;
-    // Where the client starts on the sync path, 0 to 1.
+    // The client's sync path and where it starts on it, 0 to 1.
+    SSyncPath m_Path;
     double m_PathStart = 0.0;
 };
 
@@ -124,13 +125,14 @@ void SeedRelayWorlds(std::vector<SLoadClient>& clients)
     }
 }
 
+// One message of the load; a sync places the player where it is after the seconds.
 void SendOne(SLoadClient& client, const SLoadOptions& options, double seconds)
 {
     CBotClient& bot = *client.m_pBot;
     if (options.m_bWorldSync)
     {
         SPlayerSync player;
-        PlaceOnPath(player, options.m_Path, client.m_PathStart, seconds);
+        PlaceOnPath(player, client.m_Path, client.m_PathStart, seconds);
         SendWorldSync(bot, client.m_World, &player, options.m_GameId);
     }
     else if (options.m_EventName.empty())
@@ -141,6 +143,15 @@ void SendOne(SLoadClient& client, const SLoadOptions& options, double seconds)
         arguments.AppendString(options.m_Text);
         bot.SendNetworkEvent(options.m_EventName, arguments);
     }
+}
+
+// The path of the client's group: its index decides, as the server's scripts can see it.
+SSyncPath GroupPath(const SLoadOptions& options, int32_t clientIndex)
+{
+    SSyncPath path = options.m_Path;
+    int groups = std::max(options.m_Groups, 1);
+    path.m_Centre.x += static_cast<float>(std::max(clientIndex, 0) % groups) * options.m_GroupSpacing;
+    return path;
 }
 
 // Counters summed over the ready clients.
@@ -227,6 +238,7 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
             continue;
         client.m_NextSend =
             start + period * static_cast<int64_t>(ready.size()) / std::max<int64_t>(options.m_Clients, 1);
+        client.m_Path = GroupPath(options, client.m_World.GetClientIndex());
         ready.push_back(&client);
     }
     result.m_Ready = static_cast<int>(ready.size());
@@ -239,14 +251,14 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
     while (Clock::now() < end)
     {
         Clock::time_point now = Clock::now();
-        double seconds = std::chrono::duration<double>(now - start).count();
         for (SLoadClient* pClient : ready)
         {
             Receive(*pClient, options);
-            // A late round catches up, so a slow loop does not lower the rate.
+            // A late round catches up, so a slow loop does not lower the rate; each
+            // round is sent as it would have been on time (a player where it was then).
             while (now >= pClient->m_NextSend && pClient->m_pBot->IsConnected())
             {
-                SendOne(*pClient, options, seconds);
+                SendOne(*pClient, options, std::chrono::duration<double>(pClient->m_NextSend - start).count());
                 pClient->m_NextSend += period;
             }
         }

@@ -40,6 +40,11 @@ struct SLoadOptions
     // have told it.
     bool m_bWorldSync = false;
     SSyncPath m_Path;
+    // Groups of walkers: the client with index i walks round the path's centre
+    // moved along x by (i % groups) times the spacing. With a spacing beyond the
+    // stream distances each group sees only its own players.
+    int m_Groups = 1;
+    float m_GroupSpacing = 1000.0f;
     // Told "load started" when the steady load begins and "load finished" when it ends.
     std::function<void(std::string_view)> m_Progress;
 };

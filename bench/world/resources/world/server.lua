@@ -1,9 +1,8 @@
 -- The world benchmark's world: ELEMENT_COUNT elements (settings.lua) spread over
--- the map in a fixed mix, and every joining player spawned at the centre, where
--- the benchmark's clients walk their circle.
+-- the map in a fixed mix, and every joining player spawned at the centre of its
+-- group, where the benchmark's clients walk their circles.
 
 local HALF_EXTENT = 3000
-local CENTRE = Vec3(0, 0, 10)
 
 -- Every vehicle model of the first game's colour table but 124, which would be a train.
 local vehicleModels = {}
@@ -34,6 +33,8 @@ for number = 1, ELEMENT_COUNT do
 end
 print(string.format("world: %d elements created", ELEMENT_COUNT))
 
+-- Group 0 at (0, 0, 10), where the clients' circles are centred, the others
+-- GROUP_SPACING apart along x.
 addEventHandler("OnPlayerJoined", function(event, client)
-    spawnPlayer(client, CENTRE)
+    spawnPlayer(client, Vec3((client.index % GROUPS) * GROUP_SPACING, 0, 10))
 end)
