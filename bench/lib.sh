@@ -16,6 +16,21 @@ bench_build() {
     RELAY="$VORTAN_BUILD_DIR/bench/relay/vortan-bare-relay"
 }
 
+# A temporary folder WORK, removed at exit together with the server and the relay
+# if they still run (SERVER_PID, RELAY_PID).
+bench_workspace() {
+    WORK=$(mktemp -d)
+    SERVER_PID=""
+    RELAY_PID=""
+    trap bench_cleanup EXIT
+}
+
+bench_cleanup() {
+    [[ -n "$SERVER_PID" ]] && kill "$SERVER_PID" 2>/dev/null || true
+    [[ -n "$RELAY_PID" ]] && kill "$RELAY_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+
 # A port free for UDP and TCP on 127.0.0.1 (the game port also serves HTTP).
 free_port() {
     python3 - <<'PYTHON'

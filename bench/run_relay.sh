@@ -18,15 +18,7 @@ SECONDS_OF_LOAD=${3:-10}
 source "$(dirname "$0")/lib.sh"
 bench_build
 
-WORK=$(mktemp -d)
-SERVER_PID=""
-RELAY_PID=""
-cleanup() {
-    [[ -n "$SERVER_PID" ]] && kill "$SERVER_PID" 2>/dev/null || true
-    [[ -n "$RELAY_PID" ]] && kill "$RELAY_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+bench_workspace
 
 # --- the real server -------------------------------------------------------
 GAME_PORT=$(write_server_config "$WORK/server")

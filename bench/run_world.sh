@@ -36,15 +36,7 @@ RADIUS=40
 source "$(dirname "$0")/lib.sh"
 bench_build
 
-WORK=$(mktemp -d)
-SERVER_PID=""
-RELAY_PID=""
-cleanup() {
-    [[ -n "$SERVER_PID" ]] && kill "$SERVER_PID" 2>/dev/null || true
-    [[ -n "$RELAY_PID" ]] && kill "$RELAY_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+bench_workspace
 
 # CPU ticks (user + system) the process has used so far.
 cpu_ticks() {
