@@ -2,7 +2,7 @@
 # World benchmark: a server whose resource creates ELEMENTS elements spread over
 # the map (vehicles, objects, pickups, blips) and spawns every joining player in
 # one of GROUPS places far apart; CLIENTS headless clients each sync their player
-# RATE times a second while walking a circle round their group's place (so each
+# RATE times a second while walking a circle round their spawn point (so each
 # player sees the players of its group), and send back the sync of the elements
 # they are syncer of. Then the same sync traffic from the same clients through
 # the bare ENet relay built from the same library, which forwards each group's
@@ -27,10 +27,9 @@ RATE=${2:-30}
 SECONDS_OF_LOAD=${3:-20}
 ELEMENTS=${4:-2000}
 GROUP_COUNT=${5:-8}
-# The resource spawns the players of group 0 here and the others a spacing apart
-# along x, beyond the stream distances; a group's circle stays within the
-# distance at which players stream in to each other.
-CENTRE=0,0,10
+# The resource spawns the groups this far apart, beyond the stream distances; a
+# client walks a circle round where its player was spawned, so that the players
+# of a group stay within the distance at which they stream in to each other.
 SPACING=1000
 RADIUS=40
 source "$(dirname "$0")/lib.sh"
@@ -50,7 +49,7 @@ measure_load() {
     local name=$1 pid=$2
     shift 2
     "$BOT" --load "$CLIENTS" --sync --rate "$RATE" --duration "$SECONDS_OF_LOAD" \
-        --centre "$CENTRE" --radius "$RADIUS" --groups "$GROUP_COUNT" --spacing "$SPACING" "$@" >"$WORK/$name-load.txt" &
+        --radius "$RADIUS" "$@" >"$WORK/$name-load.txt" &
     local bot=$!
     wait_for_text "$WORK/$name-load.txt" "load started"
     local ticks_start wall_start

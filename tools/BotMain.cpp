@@ -7,8 +7,7 @@
 //   vortan-bot --load N [--rate PER_SECOND] [--duration SECONDS] [--event NAME]
 //              [--sync PATH] [--raw] [--host H] [--port P] [--files DIR]
 //     PATH: [--path circle|line] [--centre X,Y,Z] [--radius R] [--speed UNITS_PER_S]
-//           [--groups G [--spacing D]] (load: client i walks round the centre
-//           moved by (i % G) * D along x)
+//           (centred where the server put the player unless --centre is given)
 //
 // The bot connects, goes through admission (file check from DIR, then ready),
 // runs the actions in order and prints every message the server sends but the
@@ -65,8 +64,7 @@ struct SOptions
     bool m_bRaw = false;
     bool m_bSync = false;
     SSyncPath m_Path;
-    int m_Groups = 1;
-    float m_GroupSpacing = 1000.0f;
+    bool m_bFixedCentre = false;
     std::vector<SAction> m_Actions;
 
     double GetRate() const { return m_Rate.value_or(m_bSync ? SYNC_RATE : CHAT_RATE); }
@@ -129,15 +127,12 @@ bool ParseOptions(int argc, char** argv, SOptions& options)
         else if (flag == "--path" && (value == "circle" || value == "line"))
             options.m_Path.m_Kind = value == "circle" ? ESyncPathKind::Circle : ESyncPathKind::Line;
         else if (flag == "--centre" && ParseVector(value, options.m_Path.m_Centre))
-            continue;
+            options.m_bFixedCentre = true;
         else if (flag == "--radius")
             options.m_Path.m_Radius = static_cast<float>(ParseDouble(value));
         else if (flag == "--speed")
             options.m_Path.m_Speed = static_cast<float>(ParseDouble(value));
-        else if (flag == "--groups")
-            options.m_Groups = ParseInt32(value);
-        else if (flag == "--spacing")
-            options.m_GroupSpacing = static_cast<float>(ParseDouble(value));
+
         else if (flag == "--chat" || flag == "--command" || flag == "--event" || flag == "--wait")
         {
             options.m_Actions.push_back({flag.substr(2), value});
@@ -217,7 +212,9 @@ void Wait(SSession& session, const SOptions& options, uint32_t milliseconds)
         if (options.m_bSync && now >= session.m_NextSyncMs)
         {
             SPlayerSync player;
-            PlaceOnPath(player, options.m_Path, 0.0, static_cast<double>(now - session.m_StartMs) / 1000.0);
+            SSyncPath path =
+                options.m_bFixedCentre ? options.m_Path : PathAroundOwnPlayer(options.m_Path, session.m_World);
+            PlaceOnPath(player, path, 0.0, static_cast<double>(now - session.m_StartMs) / 1000.0);
             SendWorldSync(session.m_Bot, session.m_World, &player, options.m_GameId);
             session.m_NextSyncMs = now + period;
         }
@@ -285,8 +282,7 @@ int RunLoadMode(const SOptions& options)
     load.m_EventName = options.m_EventName;
     load.m_bWorldSync = options.m_bSync;
     load.m_Path = options.m_Path;
-    load.m_Groups = options.m_Groups;
-    load.m_GroupSpacing = options.m_GroupSpacing;
+    load.m_bFixedCentre = options.m_bFixedCentre;
     load.m_Progress = [](std::string_view event)
     {
         std::printf("%.*s\n", static_cast<int>(event.size()), event.data());

@@ -14,9 +14,9 @@ namespace
 constexpr int CLIENTS = 12; // more than one source address may hold
 
 // Runs the load against a bare relay of the kind; the packets it relayed.
-uint64_t RunAgainstRelay(ERelayKind kind, SLoadOptions& options, SLoadResult& result, bool& ran)
+uint64_t RunAgainstRelay(ERelayKind kind, int groups, SLoadOptions& options, SLoadResult& result, bool& ran)
 {
-    CBareRelay relay(kind, options.m_Groups);
+    CBareRelay relay(kind, groups);
     EXPECT_TRUE(relay.Start(0));
     std::atomic<bool> stop = false;
     std::thread pulse([&] { relay.Run(stop); });
@@ -36,7 +36,7 @@ TEST(LoadRunnerTest, ClientsSendAtTheRateAndCountWhatTheRelayReturns)
     SLoadOptions options;
     SLoadResult result;
     bool ran = false;
-    uint64_t relayed = RunAgainstRelay(ERelayKind::Broadcast, options, result, ran);
+    uint64_t relayed = RunAgainstRelay(ERelayKind::Broadcast, 1, options, result, ran);
 
     ASSERT_TRUE(ran);
     EXPECT_EQ(result.m_Ready, CLIENTS);
@@ -47,16 +47,16 @@ TEST(LoadRunnerTest, ClientsSendAtTheRateAndCountWhatTheRelayReturns)
     EXPECT_EQ(result.m_Received, result.m_Sent * CLIENTS);
 }
 
-TEST(LoadRunnerTest, SyncingClientsLearnEveryOtherPlayersMoves)
+TEST(LoadRunnerTest, SyncingClientsLearnTheMovesOfEveryOtherPlayerOfTheirGroup)
 {
     SLoadOptions options;
     options.m_bWorldSync = true;
-    options.m_Groups = 3; // of 4 clients: each sees 3 others
     std::vector<std::string> progress;
     options.m_Progress = [&](std::string_view event) { progress.emplace_back(event); };
     SLoadResult result;
     bool ran = false;
-    RunAgainstRelay(ERelayKind::Sync, options, result, ran);
+    const int groups = 3; // of 4 clients: each sees 3 others
+    RunAgainstRelay(ERelayKind::Sync, groups, options, result, ran);
 
     ASSERT_TRUE(ran);
     EXPECT_EQ(result.m_Ready, CLIENTS);
@@ -67,7 +67,7 @@ TEST(LoadRunnerTest, SyncingClientsLearnEveryOtherPlayersMoves)
     // as new data, unless a later one of the same player overtook it within a
     // sync interval or it was still on its way when the load ended. Batches
     // repeat the latest records between syncs.
-    const uint64_t others = CLIENTS / options.m_Groups - 1;
+    const uint64_t others = CLIENTS / groups - 1;
     EXPECT_LE(result.m_SyncUpdates, result.m_Sent * others);
     EXPECT_GE(result.m_SyncUpdates, result.m_Sent * others / 2);
     EXPECT_GE(result.m_SyncRecords, result.m_SyncUpdates);

@@ -133,6 +133,31 @@ TEST(WorldSyncTest, BatchCarriesOwnPlayerAndEchoesWhatTheClientSyncs)
     EXPECT_FALSE(BuildWorldSync(world, nullptr, 1, nothing));
 }
 
+TEST(WorldSyncTest, PathIsCentredWhereTheServerPutTheOwnPlayer)
+{
+    SSyncPath path{ESyncPathKind::Line, {7.0f, 8.0f, 9.0f}, 5.0f, 2.0f};
+    CBotWorld world;
+    world.SetOwnPlayerId(4);
+    EXPECT_EQ(PathAroundOwnPlayer(path, world).m_Centre.x, 7.0f) << "the player is not known yet";
+
+    SBotElement player;
+    player.m_SyncData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    world.AddElement(4, player);
+    EXPECT_EQ(PathAroundOwnPlayer(path, world).m_Centre.x, 7.0f) << "the position is cut short";
+
+    CUnlimitedStream sync;
+    WritePlayerSync(&sync, Walker(), 1);
+    player.m_SyncData.assign(sync.GetBuffer(), sync.GetBuffer() + sync.GetSize());
+    world.AddElement(4, player);
+    SSyncPath moved = PathAroundOwnPlayer(path, world);
+    EXPECT_EQ(moved.m_Kind, ESyncPathKind::Line);
+    EXPECT_EQ(moved.m_Radius, 5.0f);
+    EXPECT_EQ(moved.m_Speed, 2.0f);
+    EXPECT_EQ(moved.m_Centre.x, 1.0f);
+    EXPECT_EQ(moved.m_Centre.y, 2.0f);
+    EXPECT_EQ(moved.m_Centre.z, 3.0f);
+}
+
 TEST(WorldSyncTest, WalkersFollowTheirPath)
 {
     const float pi = std::numbers::pi_v<float>;

@@ -145,15 +145,6 @@ void SendOne(SLoadClient& client, const SLoadOptions& options, double seconds)
     }
 }
 
-// The path of the client's group: its index decides, as the server's scripts can see it.
-SSyncPath GroupPath(const SLoadOptions& options, int32_t clientIndex)
-{
-    SSyncPath path = options.m_Path;
-    int groups = std::max(options.m_Groups, 1);
-    path.m_Centre.x += static_cast<float>(std::max(clientIndex, 0) % groups) * options.m_GroupSpacing;
-    return path;
-}
-
 // Counters summed over the ready clients.
 SLoadResult Totals(const std::vector<SLoadClient*>& ready)
 {
@@ -238,7 +229,7 @@ bool RunLoad(const SLoadOptions& options, SLoadResult& result)
             continue;
         client.m_NextSend =
             start + period * static_cast<int64_t>(ready.size()) / std::max<int64_t>(options.m_Clients, 1);
-        client.m_Path = GroupPath(options, client.m_World.GetClientIndex());
+        client.m_Path = options.m_bFixedCentre ? options.m_Path : PathAroundOwnPlayer(options.m_Path, client.m_World);
         ready.push_back(&client);
     }
     result.m_Ready = static_cast<int>(ready.size());

@@ -39,12 +39,10 @@ struct SLoadOptions
     // n takes player n + 1 and knows the other clients' players, as a server would
     // have told it.
     bool m_bWorldSync = false;
+    // Each client's path is centred where the server put its player, unless the
+    // centre is fixed (or the client has not been told where its player is).
     SSyncPath m_Path;
-    // Groups of walkers: the client with index i walks round the path's centre
-    // moved along x by (i % groups) times the spacing. With a spacing beyond the
-    // stream distances each group sees only its own players.
-    int m_Groups = 1;
-    float m_GroupSpacing = 1000.0f;
+    bool m_bFixedCentre = false;
     // Told "load started" when the steady load begins and "load finished" when it ends.
     std::function<void(std::string_view)> m_Progress;
 };

@@ -21,6 +21,17 @@ bool WriteExtra(Stream* pStream, const std::vector<uint8_t>& bytes, uint16_t len
 
 } // namespace
 
+std::optional<Vector3D> ReadPedPosition(const std::vector<uint8_t>& syncData)
+{
+    CMemoryStream stream(syncData.data(), syncData.size());
+    int32_t valueA;
+    Vector3D position;
+    if (!ReadValue(&stream, valueA) || !ReadValue(&stream, position.x) || !ReadValue(&stream, position.y) ||
+        !ReadValue(&stream, position.z))
+        return std::nullopt;
+    return position;
+}
+
 bool WritePlayerSync(Stream* pStream, const SPlayerSync& sync, uint8_t gameId)
 {
     bool extra = !sync.m_Extra.empty() && sync.m_Extra.size() <= PED_EXTRA_LIMIT;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace VortanBot
@@ -49,5 +50,7 @@ struct SPlayerSync
 
 // Writes the player's sync data as the game gameId lays it out.
 bool WritePlayerSync(Tessel3D::Stream* pStream, const SPlayerSync& sync, uint8_t gameId);
+// The position in a ped's or player's sync data; none when the data is too short.
+std::optional<Tessel3D::Vector3D> ReadPedPosition(const std::vector<uint8_t>& syncData);
 
 } // namespace VortanBot

@@ -63,4 +63,13 @@ bool SendWorldSync(CBotClient& bot, const CBotWorld& world, const SPlayerSync* p
     return BuildWorldSync(world, pOwnPlayer, gameId, packet) && bot.Send(&packet, NET_SEND_UNRELIABLE, SYNC_CHANNEL);
 }
 
+SSyncPath PathAroundOwnPlayer(const SSyncPath& path, const CBotWorld& world)
+{
+    SSyncPath moved = path;
+    const SBotElement* pPlayer = world.Find(world.GetOwnPlayerId());
+    if (std::optional<Vector3D> position = pPlayer ? ReadPedPosition(pPlayer->m_SyncData) : std::nullopt)
+        moved.m_Centre = *position;
+    return moved;
+}
+
 } // namespace VortanBot

@@ -7,6 +7,7 @@
 #include "Bot/BotClient.h"
 #include "Bot/BotWorld.h"
 #include "Bot/PlayerSync.h"
+#include "Bot/SyncPath.h"
 #include "Multiplayer/Transport/Packet.h"
 
 namespace VortanBot
@@ -21,5 +22,8 @@ constexpr uint8_t SYNC_CHANNEL = 1;
 bool BuildWorldSync(const CBotWorld& world, const SPlayerSync* pOwnPlayer, uint8_t gameId, Tessel3D::Packet& packet);
 // Builds the batch and sends it; false when there was nothing to send or the send failed.
 bool SendWorldSync(CBotClient& bot, const CBotWorld& world, const SPlayerSync* pOwnPlayer, uint8_t gameId);
+// The path moved to where the server put the client's player, when the world
+// knows; otherwise the path as it is.
+SSyncPath PathAroundOwnPlayer(const SSyncPath& path, const CBotWorld& world);
 
 } // namespace VortanBot

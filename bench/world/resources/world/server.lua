@@ -1,6 +1,6 @@
 -- The world benchmark's world: ELEMENT_COUNT elements (settings.lua) spread over
--- the map in a fixed mix, and every joining player spawned at the centre of its
--- group, where the benchmark's clients walk their circles.
+-- the map in a fixed mix, and every joining player spawned at the place of its
+-- group.
 
 local HALF_EXTENT = 3000
 
@@ -33,8 +33,8 @@ for number = 1, ELEMENT_COUNT do
 end
 print(string.format("world: %d elements created", ELEMENT_COUNT))
 
--- Group 0 at (0, 0, 10), where the clients' circles are centred, the others
--- GROUP_SPACING apart along x.
+-- Group 0 at (0, 0, 10), the others GROUP_SPACING apart along x; the clients
+-- walk round where they are spawned.
 addEventHandler("OnPlayerJoined", function(event, client)
     spawnPlayer(client, Vec3((client.index % GROUPS) * GROUP_SPACING, 0, 10))
 end)
