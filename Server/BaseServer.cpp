@@ -1,6 +1,7 @@
 #include "BaseServer.h"
 
 #include "Commands/ConsoleCommands.h"
+#include "Scripts/ServerFunctions.h"
 
 #include "Engine/Log.h"
 
@@ -18,6 +19,7 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem, const SCommandLine& commandLin
       m_Parts{&m_Configuration, &m_Network, &m_Admission, &m_PlayerMessages, &m_Scripts, &m_Query}
 {
     AddConsoleCommands(*this);
+    RegisterServerFunctions(*this, m_Scripts.GetResourceMgr().GetHost().GetRoot().AddNamespace("server"));
 }
 
 CBaseServer::~CBaseServer()

@@ -37,6 +37,15 @@ public:
     // every client receives.
     void SetConfigVariable(std::string_view name, std::string_view value, bool readOnly);
 
+    // The settings scripts may change while the server runs. Text is cut to its
+    // field's size; an empty password removes it, and a password that could not be
+    // hashed leaves the old one (false).
+    void SetServerName(std::string_view name);
+    void SetGameMode(std::string_view gameMode);
+    void SetStreamInDistance(float distance) { m_Settings.streamInDistance = distance; }
+    void SetStreamOutDistance(float distance) { m_Settings.streamOutDistance = distance; }
+    bool SetServerPassword(std::string_view password);
+
     const SServerSettings& GetSettings() const { return m_Settings; }
     const SCommandLine& GetCommandLine() const { return m_CommandLine; }
     const CConfigVariables& GetConfigVariables() const { return m_ConfigVariables; }

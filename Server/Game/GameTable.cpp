@@ -5,7 +5,7 @@ namespace
 
 const SGameInfo GAMES[] = {
     {"GAME_UNKNOWN", GAME_UNKNOWN, nullptr, nullptr, nullptr},
-    {"GAME_RIVO_ONE", 1, "rivo:one", "/RivoInterface/RivoOneEnums.h", "/vehiclecolours.conf"},
+    {"GAME_RIVO_ONE", GAME_RIVO_ONE, "rivo:one", "/RivoInterface/RivoOneEnums.h", "/vehiclecolours.conf"},
     {"GAME_RIVO_TWO", 2, "rivo:two", "/RivoInterface/RivoTwoEnums.h", "/vehiclecolours_two.conf"},
     {"GAME_RIVO_THREE", 3, "rivo:three", "/RivoInterface/RivoThreeEnums.h", "/vehiclecolours_three.conf"},
     {"GAME_RIVO_FOUR", GAME_RIVO_FOUR, "rivo:four", "/RivoInterface/RivoFourEnums.h", "/vehiclecolours_four.conf"},

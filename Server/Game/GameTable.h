@@ -8,6 +8,7 @@
 #include <string_view>
 
 constexpr uint32_t GAME_UNKNOWN = 0;
+constexpr uint32_t GAME_RIVO_ONE = 1;
 constexpr uint32_t GAME_RIVO_FOUR = 5;
 
 struct SGameInfo

@@ -4,6 +4,10 @@
 
 #include "Multiplayer/NetMachines/NetMachine.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 class CRivoClient : public Tessel3D::CNetMachine
 {
 public:
@@ -13,4 +17,13 @@ public:
     bool m_bFileCheckPassed = false;
     // Told to the client; the server itself does not act on it.
     bool m_bTrainersAllowed = true;
+    // The interior the client's camera is in, as the client or a script last said.
+    uint8_t m_CameraInterior = 0;
+    // The fourth game's session: whether the client is in one, its game mode (-1
+    // for none) and number. Peers relay to each other only within a session.
+    bool m_bInSession = false;
+    int32_t m_SessionGameMode = -1;
+    uint32_t m_SessionNumber = 0;
+    // What the client reported about the session it hosts, for the peers that ask.
+    std::optional<std::string> m_HostData;
 };

@@ -3,10 +3,12 @@
 #include "Config/Configuration.h"
 #include "Game/GameDefines.h"
 #include "Game/RivoClient.h"
+#include "Game/RivoServerFunctions.h"
 #include "Network/Admission.h"
 #include "Network/ServerNetwork.h"
 
 #include "Engine/Log.h"
+#include "Engine/ScriptingHost.h"
 #include "Engine/Text.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
 #include "Multiplayer/Transport/MessageIds.h"
@@ -16,9 +18,11 @@ using namespace Tessel3D;
 
 CRivoGame::CRivoGame(CServerNetwork& network, CAdmission& admission, const CConfiguration& configuration,
                      CFileSystem& fileSystem, CDefineTable& defines)
-    : m_Network(network), m_Configuration(configuration), m_FileSystem(fileSystem), m_Defines(defines)
+    : m_Network(network), m_Configuration(configuration), m_FileSystem(fileSystem), m_Defines(defines),
+      m_Manager(network, configuration.GetSettings())
 {
     AddGameDefines(defines);
+    RegisterRivoServerFunctions(*this, network.GetNetObjectMgr().GetHost().GetRoot().AddNamespace("server"));
     network.SetClientFactory(
         [this]
         {

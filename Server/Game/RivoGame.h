@@ -8,8 +8,6 @@
 #include "Game/RivoServerManager.h"
 #include "ServerPart.h"
 
-#include <cstdint>
-
 namespace Tessel3D
 {
 class CDefineTable;
@@ -21,17 +19,6 @@ class CAdmission;
 class CConfiguration;
 class CRivoClient;
 class CServerNetwork;
-
-struct SRivoSettings
-{
-    bool syncLocalEntities = false; // clients may create their own vehicles and peds
-    float pickupStreamInDistance = 50.0f;
-    float pickupStreamOutDistance = 100.0f;
-    // Options of the fourth game.
-    bool fourNativeMultiplayer = false;
-    int32_t fourGameMode = 8;
-    int32_t fourEpisode = -1;
-};
 
 class CRivoGame : public CServerPart
 {
@@ -47,7 +34,10 @@ public:
     // vehicle colour table; false when the game has no colour table.
     bool Configure(const Tessel3D::CElementChunk& root) override;
 
-    const SRivoSettings& GetSettings() const { return m_Settings; }
+    const SRivoSettings& GetSettings() const { return m_Manager.m_Settings; }
+    // The pickup stream distances are the ones scripts may change.
+    void SetPickupStreamInDistance(float distance) { m_Manager.m_Settings.pickupStreamInDistance = distance; }
+    void SetPickupStreamOutDistance(float distance) { m_Manager.m_Settings.pickupStreamOutDistance = distance; }
     CRivoServerManager& GetManager() { return m_Manager; }
 
 private:
@@ -58,6 +48,5 @@ private:
     const CConfiguration& m_Configuration;
     Tessel3D::CFileSystem& m_FileSystem;
     Tessel3D::CDefineTable& m_Defines;
-    SRivoSettings m_Settings;
     CRivoServerManager m_Manager;
 };

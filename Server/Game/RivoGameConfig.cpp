@@ -74,7 +74,7 @@ bool LoadVehicleColours(const SGameInfo* pGame, CFileSystem& fileSystem, CVehicl
 bool CRivoGame::Configure(const CElementChunk& root)
 {
     CRivoServerManager& manager = m_Manager;
-    SRivoSettings& game = m_Settings;
+    SRivoSettings& game = manager.m_Settings;
     const uint32_t gameId = m_Configuration.GetSettings().gameId;
     const SGameInfo* pGame = FindGame(gameId);
 

@@ -65,6 +65,11 @@ CPlayerMessages::CPlayerMessages(CServerNetwork& network, CServerResourceMgr& re
                                 });
 }
 
+void CPlayerMessages::AddReadyStep(std::function<void(CNetMachine&)> step)
+{
+    m_ReadySteps.push_back(std::move(step));
+}
+
 void CPlayerMessages::Pulse(double)
 {
     m_NetworkEventWarnings.Flush();
@@ -79,6 +84,8 @@ void CPlayerMessages::HandleClientReady(CNetMachine& client)
     client.SetJoined(true);
     client.SetActive(true);
     m_Resources.SendRunningResources(&client);
+    for (const auto& step : m_ReadySteps)
+        step(client);
 
     auto pArguments = MakeRef<CArgumentArray>();
     pArguments->AppendObject(&client);

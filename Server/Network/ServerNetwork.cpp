@@ -35,12 +35,19 @@ template <class Handler> const Handler* FindHandler(const std::vector<Handler>& 
 
 CServerNetwork::CServerNetwork(const SServerSettings& settings, CServerResourceMgr& resources,
                                const SServerEvents& events)
-    : m_Settings(settings), m_Events(events), m_NetObjectMgr(resources.GetHost(), true)
+    : m_Settings(settings), m_Events(events), m_NetObjectMgr(resources.GetHost(), resources.GetEvents(), true)
 {
     m_NetObjectMgr.SetClientTable(&m_Clients);
     resources.SetNetObjectMgr(&m_NetObjectMgr);
     RegisterNetworkEventFunctions(m_NetObjectMgr);
     ReplaceTransport(std::make_unique<CENetServer>(this));
+    // The element messages of every game go to the element manager.
+    HandleClientMessage(MSG_ELEMENT_SYNC, [this](CNetMachine& client, Stream* pPayload)
+                        { m_NetObjectMgr.ReadSyncBatch(client, pPayload); });
+    HandleClientMessage(MSG_ELEMENT_DESTROY, [this](CNetMachine& client, Stream* pPayload)
+                        { m_NetObjectMgr.ReleaseElements(client, pPayload); });
+    HandleClientMessage(MSG_SYNCER_REQUEST, [this](CNetMachine& client, Stream* pPayload)
+                        { m_NetObjectMgr.RequestSyncer(client, pPayload); });
 }
 
 void CServerNetwork::HandlePeerMessage(uint32_t messageId, PeerHandler handler)
@@ -88,6 +95,7 @@ void CServerNetwork::Pulse(double)
     m_pTransport->Process();
     DropLateAdmissions();
     m_Connections.Flush();
+    m_NetObjectMgr.FlushLog();
 }
 
 void CServerNetwork::DropLateAdmissions()
@@ -142,7 +150,7 @@ void CServerNetwork::RemoveClient(NetPeer peer, uint32_t reason)
     pArguments->AppendInteger(static_cast<int32_t>(reason));
     m_Events.m_pPlayerQuit->Trigger(*pArguments);
 
-    pClient->DespawnPlayer();
+    m_NetObjectMgr.OnClientLeft(*pClient);
     --m_PlayerCount;
     int32_t index = pClient->GetIndex();
     pClient->SetIndex(-1);

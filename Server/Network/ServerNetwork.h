@@ -1,6 +1,7 @@
 #pragma once
 // The server's side of the game port as a part: the transport, the connected
-// clients and the network object manager that serves them to scripts, the query
+// clients and the element manager that serves them to scripts and takes their
+// element messages (sync batches, releases, syncer requests), the query
 // responder answering datagrams on the same port, and the dispatch of every
 // received message to the part that handles its id. Other parts plug in while
 // the server is built: handlers per message id, the game's client factory and
@@ -67,8 +68,9 @@ public:
     void CompleteAdmission(Tessel3D::NetPeer peer);
     // An admitted client takes its slot and counts as a player.
     void AddClient(int32_t slot, Tessel3D::CNetMachine* pClient);
-    // The end of an admitted client: "OnPlayerQuit", its slot emptied, everyone
-    // told. Nothing for a peer that never was admitted.
+    // The end of an admitted client: "OnPlayerQuit", it lets go of its elements and
+    // loses its player, its slot is emptied and everyone told. Nothing for a peer
+    // that never was admitted.
     void RemoveClient(Tessel3D::NetPeer peer, uint32_t reason);
 
     // The issuer of console commands, created by the start.

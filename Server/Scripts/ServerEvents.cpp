@@ -1,20 +1,12 @@
 #include "Scripts/ServerEvents.h"
 
-#include "Scripting/Events/EventRegistry.h"
+#include "Scripts/EventTable.h"
 
 using namespace Tessel3D::EventHandlers;
 
 SServerEvents RegisterServerEvents(CEventRegistry& events)
 {
-    struct SEventInfo
-    {
-        CEventType* SServerEvents::*m_pField;
-        const char* m_pName;
-        const char* m_pDescription;
-        int32_t m_Arguments;
-        bool m_bCancellable;
-    };
-    static constexpr SEventInfo SERVER_EVENTS[] = {
+    static constexpr SEventInfo<SServerEvents> SERVER_EVENTS[] = {
         {&SServerEvents::m_pPlayerConnect, "OnPlayerConnect", "Called when a player is attempting to connect", 1, true},
         {&SServerEvents::m_pPlayerJoin, "OnPlayerJoin", "Called when a player has connected and is joining", 1, false},
         {&SServerEvents::m_pPlayerJoined, "OnPlayerJoined", "Called when the player has joined the game", 1, false},
@@ -25,12 +17,5 @@ SServerEvents RegisterServerEvents(CEventRegistry& events)
         {&SServerEvents::m_pServerStart, "OnServerStart", "Called when the server finished the start sequence", 0,
          false},
     };
-
-    SServerEvents registered;
-    for (const SEventInfo& event : SERVER_EVENTS)
-    {
-        registered.*event.m_pField =
-            events.RegisterEventType(event.m_pName, event.m_pDescription, event.m_Arguments, event.m_bCancellable);
-    }
-    return registered;
+    return RegisterEventTable<SServerEvents>(events, SERVER_EVENTS);
 }

@@ -32,6 +32,11 @@ void CServerResourceMgr::OnResourceStateChanged(CResource* pResource)
         m_pNetObjectMgr->Broadcast(&packet);
 }
 
+bool CServerResourceMgr::LoadMap(CElementChunk* pDocument, CResource* pResource)
+{
+    return !m_MapLoader || m_MapLoader(*pDocument, *pResource);
+}
+
 bool CServerResourceMgr::DefineClasses()
 {
     CScriptingHost& host = GetHost();

@@ -10,6 +10,7 @@ class CNetMachine;
 class CNetObjectMgr;
 } // namespace Tessel3D
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     // HashName of its name).
     void OnResourceStateChanged(Tessel3D::CResource* pResource) override;
 
+    // The game's loader of server maps; until set, maps hold nothing to load.
+    using MapLoader = std::function<bool(const Tessel3D::CElementChunk& map, Tessel3D::CResource& resource)>;
+    void SetMapLoader(MapLoader loader) { m_MapLoader = std::move(loader); }
+    bool LoadMap(Tessel3D::CElementChunk* pDocument, Tessel3D::CResource* pResource) override;
+
     // Asks every engine to define the reflected classes; false when one fails.
     bool DefineClasses();
     // Loads every resource, then gives the listed ones their privileged flag.
@@ -52,4 +58,5 @@ public:
 
 private:
     const Tessel3D::CNetObjectMgr* m_pNetObjectMgr = nullptr;
+    MapLoader m_MapLoader;
 };

@@ -66,10 +66,11 @@ public:
     // companions destroyed) and deletes the object. Used by Release and by an
     // engine that deletes an object its companion kept alive.
     void Destroy();
-
-private:
+    // Sets every weak reference to null now, while the object lives on (an element
+    // leaving the world is gone for whoever only watched it).
     void ClearWeakReferences();
 
+private:
     ReflectedClass* m_pClass;
     bool m_bDestroying = false;
     std::unique_ptr<IUserData> m_UserData[USERDATA_SLOT_COUNT];

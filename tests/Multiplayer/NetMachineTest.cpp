@@ -7,6 +7,7 @@
 #include "TestSupport/RecordingNetServer.h"
 
 #include "Engine/ScriptingHost.h"
+#include "Scripting/Events/EventRegistry.h"
 #include "TestSupport/NativeCall.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ protected:
     }
 
     CScriptingHost m_Host;
-    CNetObjectMgr m_Manager{m_Host, true};
+    EventHandlers::CEventRegistry m_Events{m_Host};
+    CNetObjectMgr m_Manager{m_Host, m_Events, true};
     CRecordingNetServer m_Transport;
     CClientTable m_Clients;
 };
@@ -229,7 +231,8 @@ TEST_F(NetMachineTest, ClientPropertiesReadTheRecord)
 TEST(ClientTableTest, PeersMapToTheirSlotAndFreeSlotsAreTakenLowestFirst)
 {
     CScriptingHost host;
-    CNetObjectMgr manager(host, true);
+    EventHandlers::CEventRegistry events(host);
+    CNetObjectMgr manager(host, events, true);
     CClientTable clients;
     EXPECT_EQ(clients.FindFreeSlot(), 0);
     auto pClient = MakeRef<CNetMachine>(&manager);

@@ -65,7 +65,7 @@ protected:
         auto pVM = std::make_unique<CTestVM>(&Host());
         m_pVM = pVM.get();
         Host().AddVM(std::move(pVM));
-        m_pNetObjects = std::make_unique<CNetObjectMgr>(Host(), true);
+        m_pNetObjects = std::make_unique<CNetObjectMgr>(Host(), m_pResources->GetEvents(), true);
         m_pNetObjects->SetTransport(&m_Transport);
         m_pNetObjects->SetClientTable(&m_Clients);
         RegisterNetworkEventFunctions(*m_pNetObjects);

@@ -364,7 +364,7 @@ TEST(ClientsTest, SecondConnectRequestOfAnAdmittedPeerIsIgnored)
               0);
 }
 
-TEST(ClientsTest, ReadyClientGetsRunningResourcesItsPlayerAndTheJoinedNotice)
+TEST(ClientsTest, ReadyClientGetsRunningResourcesTheWorldItsPlayerAndTheJoinedNotice)
 {
     GameServer server;
     server.Process().WriteFile("resources/withclient/meta.xml",
@@ -376,8 +376,9 @@ TEST(ClientsTest, ReadyClientGetsRunningResourcesItsPlayerAndTheJoinedNotice)
     ASSERT_TRUE(pBob && pBob->SendFileCheckReply({}) && pBob->SendReady());
     ASSERT_TRUE(pBob->WaitFor(MSG_JOINED));
     std::vector<uint32_t> ids = IdsOf(pBob->GetInbox());
-    ASSERT_EQ(std::vector<uint32_t>(ids.end() - 2, ids.end()),
-              (std::vector<uint32_t>{MSG_RESOURCES_STARTED, MSG_OWN_PLAYER}));
+    ASSERT_EQ(std::vector<uint32_t>(ids.end() - 7, ids.end()),
+              (std::vector<uint32_t>{MSG_RESOURCES_STARTED, MSG_WORLD_MINUTE_DURATION, MSG_WORLD_CLOCK, MSG_WEATHER,
+                                     MSG_WORLD_TIMER, MSG_WORLD_BRIDGE, MSG_OWN_PLAYER}));
     std::vector<SResourceDescription> resources;
     ASSERT_TRUE(DecodeResourcesStarted(*pBob->WaitFor(MSG_RESOURCES_STARTED), resources));
     ASSERT_EQ(resources.size(), 1u);

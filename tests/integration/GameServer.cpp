@@ -38,19 +38,20 @@ std::unique_ptr<CBotClient> GameServer::Connect()
     return pBot->Connect("127.0.0.1", m_Port) ? std::move(pBot) : nullptr;
 }
 
-std::unique_ptr<CBotClient> GameServer::Admit(const std::string& nickname)
+std::unique_ptr<CBotClient> GameServer::Admit(const std::string& nickname, uint8_t gameId)
 {
     std::unique_ptr<CBotClient> pBot = Connect();
     SConnectRequest request;
     request.m_Nickname = nickname;
+    request.m_GameId = gameId;
     if (!pBot || !pBot->SendConnectRequest(request) || !pBot->WaitFor(MSG_CONNECT_ACCEPTED))
         return nullptr;
     return pBot;
 }
 
-std::unique_ptr<CBotClient> GameServer::Join(const std::string& nickname)
+std::unique_ptr<CBotClient> GameServer::Join(const std::string& nickname, uint8_t gameId)
 {
-    std::unique_ptr<CBotClient> pBot = Admit(nickname);
+    std::unique_ptr<CBotClient> pBot = Admit(nickname, gameId);
     if (!pBot || !pBot->SendFileCheckReply({}) || !pBot->SendReady() || !pBot->WaitFor(MSG_JOINED))
         return nullptr;
     pBot->ClearInbox();

@@ -25,11 +25,12 @@ public:
 
     // A bot whose connection stands (no request sent yet); null when it failed.
     std::unique_ptr<VortanBot::CBotClient> Connect();
-    // A bot admitted with the nickname (it has received message 2); null otherwise.
-    std::unique_ptr<VortanBot::CBotClient> Admit(const std::string& nickname);
+    // A bot admitted with the nickname, playing the game (it has received message 2);
+    // null otherwise.
+    std::unique_ptr<VortanBot::CBotClient> Admit(const std::string& nickname, uint8_t gameId = 1);
     // Admitted, file check answered (the server has no checked files) and ready:
     // the bot has received message 14. Its inbox is emptied.
-    std::unique_ptr<VortanBot::CBotClient> Join(const std::string& nickname);
+    std::unique_ptr<VortanBot::CBotClient> Join(const std::string& nickname, uint8_t gameId = 1);
 
 private:
     // Picks the free port and returns the elements that set it.

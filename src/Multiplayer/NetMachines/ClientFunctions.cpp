@@ -3,7 +3,9 @@
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
+#include "Multiplayer/NetObjects/NetObject.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
+#include "NetObjects/ScriptMembers.h"
 
 #include <functional>
 
@@ -13,15 +15,17 @@ namespace Tessel3D
 namespace
 {
 
-CNetObjectMgr& ManagerOf(void* pUserData)
-{
-    return *static_cast<CNetObjectMgr*>(pUserData);
-}
+using namespace ScriptMembers;
+
+constexpr auto CLIENT_CLASS = &CNetObjectMgr::GetClientClass;
 
 bool GetThisClient(CNativeState& state, void* pUserData, CNetMachine*& pClient)
 {
-    return state.GetThis(ManagerOf(pUserData).GetClientClass(), pClient);
+    return GetThis<CNetMachine, CLIENT_CLASS>(state, pUserData, pClient);
 }
+
+// A property of the client returning what Member gives.
+template <auto Member> constexpr NativeCallback ClientMember = Getter<CNetMachine, CLIENT_CLASS, Member>;
 
 // The table's joined player at the index, or null.
 CNetMachine* FindJoinedPlayer(const CClientTable& clients, int32_t index)
@@ -33,36 +37,6 @@ CNetMachine* FindJoinedPlayer(const CClientTable& clients, int32_t index)
 bool RequireServer(CNativeState& state, void* pUserData)
 {
     return ManagerOf(pUserData).IsServer() || state.SetError("Must be used serverside");
-}
-
-void AppendResult(CNativeState& state, bool value)
-{
-    state.m_RVal.AppendBoolean(value);
-}
-
-void AppendResult(CNativeState& state, int32_t value)
-{
-    state.m_RVal.AppendInteger(value);
-}
-
-void AppendResult(CNativeState& state, const std::string& text)
-{
-    state.m_RVal.AppendString(text);
-}
-
-void AppendResult(CNativeState& state, CBaseObject* pObject)
-{
-    state.m_RVal.AppendObject(pObject);
-}
-
-// A property of the client returning what Member gives.
-template <auto Member> bool ClientMember(CNativeState& state, int, void* pUserData)
-{
-    CNetMachine* pClient;
-    if (!GetThisClient(state, pUserData, pClient))
-        return false;
-    AppendResult(state, std::invoke(Member, *pClient));
-    return true;
 }
 
 bool SetAdministrator(CNativeState& state, int, void* pUserData)
@@ -122,53 +96,15 @@ bool Disconnect(CNativeState& state, int argumentCount, void* pUserData)
     return true;
 }
 
-// "getData"(key): a copy of the stored value, or undefined.
-bool GetData(CNativeState& state, int, void* pUserData)
+// "player" = element or null.
+bool SetPlayerElement(CNativeState& state, int, void* pUserData)
 {
     CNetMachine* pClient;
-    std::string_view key;
-    if (!GetThisClient(state, pUserData, pClient) || !state.GetString(0, key))
+    CNetObject* pElement;
+    if (!GetThisClient(state, pUserData, pClient) ||
+        !state.GetObject(0, ManagerOf(pUserData).GetElementClass(), pElement, true))
         return false;
-    const CArgument* pValue = pClient->GetData().Get(key);
-    TRef<CArgument> pCopy = pValue ? pValue->Clone() : nullptr;
-    if (pCopy)
-        state.m_RVal.Append(std::move(pCopy));
-    else
-        state.m_RVal.AppendUndefined();
-    return true;
-}
-
-// "setData"(key, value[, sync = true]).
-bool SetData(CNativeState& state, int argumentCount, void* pUserData)
-{
-    CNetMachine* pClient;
-    std::string_view key;
-    bool bSync = true;
-    if (!GetThisClient(state, pUserData, pClient) || !state.GetString(0, key) ||
-        (argumentCount > 2 && !state.GetBoolean(2, bSync)))
-        return false;
-    if (!pClient->SetData(key, state.GetArgument(1), bSync))
-        return state.SetError("data is not storable");
-    state.m_RVal.AppendBoolean(true);
-    return true;
-}
-
-bool RemoveData(CNativeState& state, int, void* pUserData)
-{
-    CNetMachine* pClient;
-    std::string_view key;
-    if (!GetThisClient(state, pUserData, pClient) || !state.GetString(0, key))
-        return false;
-    state.m_RVal.AppendBoolean(pClient->RemoveData(key));
-    return true;
-}
-
-bool RemoveAllData(CNativeState& state, int, void* pUserData)
-{
-    CNetMachine* pClient;
-    if (!GetThisClient(state, pUserData, pClient))
-        return false;
-    pClient->RemoveAllData();
+    pClient->SetPlayerElement(pElement);
     return true;
 }
 
@@ -246,8 +182,8 @@ ReflectedClass* RegisterClientFunctions(CNetObjectMgr& manager)
     pClass->AddProperty(&manager, "index", ARGUMENT_INTEGER, ClientMember<&CNetMachine::GetIndex>, nullptr);
     pClass->AddProperty(&manager, "name", ARGUMENT_STRING, ClientMember<&CNetMachine::GetName>, nullptr);
     pClass->AddProperty(&manager, "game", ARGUMENT_INTEGER, ClientMember<&CNetMachine::GetGameId>, nullptr);
-    // Read-only until replicated elements exist: there is no element to assign.
-    pClass->AddProperty(&manager, "player", ARGUMENT_NETOBJECT, ClientMember<&CNetMachine::GetPlayerElement>, nullptr);
+    pClass->AddProperty(&manager, "player", ARGUMENT_NETOBJECT, ClientMember<&CNetMachine::GetPlayerElement>,
+                        SetPlayerElement);
     pClass->AddProperty(&manager, "administrator", ARGUMENT_BOOLEAN, ClientMember<&CNetMachine::IsAdministrator>,
                         SetAdministrator);
     pClass->AddProperty(&manager, "console", ARGUMENT_BOOLEAN, ClientMember<&CNetMachine::IsConsole>, nullptr);
@@ -255,10 +191,7 @@ ReflectedClass* RegisterClientFunctions(CNetObjectMgr& manager)
     pClass->AddProperty(&manager, "ping", ARGUMENT_INTEGER, GetPing, nullptr);
     pClass->AddFunction("despawnPlayer", "t", DespawnPlayer, &manager);
     pClass->AddFunction("disconnect", "t|i", Disconnect, &manager);
-    pClass->AddFunction("getData", "ts", GetData, &manager);
-    pClass->AddFunction("setData", "ts.|b", SetData, &manager);
-    pClass->AddFunction("removeData", "ts", RemoveData, &manager);
-    pClass->AddFunction("removeAllData", "t", RemoveAllData, &manager);
+    AddDataMethods<CNetMachine, CLIENT_CLASS>(*pClass, manager);
     return pClass;
 }
 

@@ -1,8 +1,10 @@
 #include "Multiplayer/NetMachines/NetMachine.h"
 
+#include "Multiplayer/NetObjects/NetObject.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
+#include "NetObjects/DataValues.h"
 
 namespace Tessel3D
 {
@@ -13,15 +15,61 @@ namespace
 constexpr uint8_t FLAG_ADMINISTRATOR = 0x01;
 constexpr uint8_t FLAG_CONSOLE = 0x02;
 
-// The value's type id and payload.
-bool WriteTypedValue(Stream* pStream, const CArgument& value)
-{
-    return WriteValue(pStream, value.GetType()) && value.Write(pStream);
-}
-
 } // namespace
 
 CNetMachine::CNetMachine(CNetObjectMgr* pManager) : CBaseObject(pManager->GetClientClass()), m_pManager(pManager) {}
+
+CNetMachine::~CNetMachine() = default;
+
+CNetObject* CNetMachine::GetPlayerElement() const
+{
+    if (!m_pPlayerElement && m_PlayerElementId != INVALID_NETWORK_ID)
+        m_pPlayerElement = m_pManager->GetElement(m_PlayerElementId);
+    return m_pPlayerElement.Get();
+}
+
+int32_t CNetMachine::GetPlayerElementId() const
+{
+    // An element registered after it became the player has an id by now.
+    CNetObject* pElement = m_pPlayerElement.Get();
+    return pElement ? pElement->GetId() : m_PlayerElementId;
+}
+
+void CNetMachine::SetPlayerElement(CNetObject* pElement)
+{
+    if (pElement == GetPlayerElement())
+        return;
+    m_pPlayerElement = pElement;
+    m_PlayerElementId = pElement ? pElement->GetId() : INVALID_NETWORK_ID;
+    if (pElement)
+        pElement->SetName(m_Name);
+    if (TellsOtherClients())
+    {
+        Packet packet(MSG_CLIENT_PLAYER);
+        WriteValue(&packet, uint16_t(1));
+        WriteValue(&packet, static_cast<uint32_t>(m_Index));
+        WriteValue(&packet, m_PlayerElementId);
+        m_pManager->Broadcast(&packet);
+    }
+    SendOwnPlayer();
+}
+
+void CNetMachine::DespawnPlayer()
+{
+    if (CNetObject* pElement = GetPlayerElement())
+    {
+        m_pManager->Destroy(pElement);
+        SetPlayerElement(nullptr);
+    }
+}
+
+bool CNetMachine::SameDimension(const CNetObject& element) const
+{
+    if (element.HasFlags(NETOBJECT_ON_ALL_DIMENSIONS))
+        return true;
+    CNetObject* pPlayer = GetPlayerElement();
+    return (pPlayer ? pPlayer->GetEffectiveDimension() : -1) == element.GetEffectiveDimension();
+}
 
 bool CNetMachine::Send(CUnlimitedStream* pPacket, int priority, int flags, uint8_t channel)
 {
@@ -43,16 +91,8 @@ uint8_t CNetMachine::GetFlagBits() const
 
 bool CNetMachine::WriteDescription(Stream* pStream) const
 {
-    if (!WriteValue(pStream, GetFlagBits()) || !WriteValue(pStream, static_cast<uint8_t>(m_GameId)) ||
-        !WriteValue(pStream, GetPlayerElementId()) || !WriteString(pStream, m_Name) ||
-        !WriteValue(pStream, static_cast<uint16_t>(m_Data.GetCount())))
-        return false;
-    for (const auto& [key, pValue] : m_Data.GetEntries())
-    {
-        if (!WriteString(pStream, key) || !WriteTypedValue(pStream, *pValue))
-            return false;
-    }
-    return true;
+    return WriteValue(pStream, GetFlagBits()) && WriteValue(pStream, static_cast<uint8_t>(m_GameId)) &&
+           WriteValue(pStream, GetPlayerElementId()) && WriteString(pStream, m_Name) && WriteDataMap(pStream, m_Data);
 }
 
 void CNetMachine::SetAdministrator(bool bAdministrator)
@@ -73,8 +113,9 @@ void CNetMachine::SendOwnPlayer()
 {
     if (!m_pManager->IsServer() || !m_bJoined)
         return;
+    CNetObject* pElement = GetPlayerElement();
     Packet packet(MSG_OWN_PLAYER);
-    WriteValue(&packet, GetPlayerElementId());
+    WriteValue(&packet, pElement && pElement->IsCreatedFor(this) ? pElement->GetId() : INVALID_NETWORK_ID);
     Send(&packet);
 }
 
@@ -86,30 +127,18 @@ void CNetMachine::BroadcastData(std::string_view key, const CArgument* pValue)
     WriteValue(&packet, uint16_t(1));
     WriteValue(&packet, static_cast<uint32_t>(m_Index));
     WriteValue(&packet, uint16_t(1));
-    WriteString(&packet, key);
-    if (pValue)
-        WriteTypedValue(&packet, *pValue);
-    else
-        WriteValue(&packet, uint8_t(ARGUMENT_NIL));
+    WriteDataEntry(&packet, key, pValue);
     m_pManager->Broadcast(&packet);
 }
 
 bool CNetMachine::SetData(std::string_view key, const CArgument* pValue, bool bSync)
 {
-    if (pValue && pValue->IsNil())
-        pValue = nullptr;
-    // Clients must be able to read what they are sent: a value without a wire form
-    // is refused rather than broadcast half-written.
-    uint64_t size;
-    TRef<CArgument> pCopy = pValue && pValue->GetSize(size) ? pValue->Clone() : nullptr;
-    if (pValue && !pCopy)
+    TRef<CArgument> pCopy;
+    if (!CopyDataValue(pValue, pCopy))
         return false;
     if (bSync)
-        BroadcastData(key, pValue);
-    if (pCopy)
-        m_Data.Set(key, std::move(pCopy));
-    else
-        m_Data.Remove(key);
+        BroadcastData(key, pCopy.Get());
+    m_Data.Set(key, std::move(pCopy));
     return true;
 }
 

@@ -15,6 +15,7 @@
 namespace Tessel3D
 {
 
+class CNetObject;
 class CNetObjectMgr;
 
 // Network id of no element.
@@ -31,6 +32,7 @@ public:
     static constexpr const char* CONSOLE_NAME = "Console";
 
     explicit CNetMachine(CNetObjectMgr* pManager);
+    ~CNetMachine() override;
 
     // Sends to this client's peer; the console sends nothing (false).
     bool Send(CUnlimitedStream* pPacket, int priority = NET_PRIORITY_LOW, int flags = NET_SEND_RELIABLE,
@@ -41,12 +43,21 @@ public:
     // On a change every client learns the new flags.
     void SetAdministrator(bool bAdministrator);
 
-    // Replicated elements do not exist yet, so no client has a player element.
-    CBaseObject* GetPlayerElement() const { return nullptr; }
-    int32_t GetPlayerElementId() const { return INVALID_NETWORK_ID; }
-    void DespawnPlayer() {}
-    // Message 5 to a joined client: the network id of its own player element.
+    // The player element; looked up by its id when only the id is known yet.
+    CNetObject* GetPlayerElement() const;
+    // Network id of the player element, -1 without one.
+    int32_t GetPlayerElementId() const;
+    // Every client learns the new player element (message 26), which takes the
+    // client's name; then this client is told its own player.
+    void SetPlayerElement(CNetObject* pElement);
+    // Message 5 to a joined client: the network id of its own player element when it
+    // is created on this client, else -1.
     void SendOwnPlayer();
+    // Destroys the player element, and the client has none.
+    void DespawnPlayer();
+    // The client sees the element's dimension: the dimension of its player element
+    // (or of that element's parent), -1 without one.
+    bool SameDimension(const CNetObject& element) const;
 
     // Client data, mirrored to every client. A null or nil value removes the key
     // (still telling the clients). Values without a wire form (instances of script
@@ -103,6 +114,8 @@ private:
     int32_t m_Index = -1;
     std::string m_Name;
     CArgumentMap m_Data;
+    mutable TWeakRef<CNetObject> m_pPlayerElement;
+    int32_t m_PlayerElementId = INVALID_NETWORK_ID;
     bool m_bJoined = false;
     bool m_bAdministrator = false;
     bool m_bConsole = false;
