@@ -15,75 +15,13 @@ set -euo pipefail
 CLIENTS=${1:-127}
 RATE=${2:-10}
 SECONDS_OF_LOAD=${3:-10}
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/lib.sh"
+bench_build
 
-if [[ -z "${VORTAN_BUILD_DIR:-}" ]]; then
-    VORTAN_BUILD_DIR="$ROOT/build/bench"
-    (cd "$ROOT" && cmake --preset bench >/dev/null &&
-        cmake --build --preset bench -j2 --target vortan-server vortan-bot vortan-bare-relay >/dev/null)
-fi
-SERVER="$VORTAN_BUILD_DIR/Server/vortan-server"
-BOT="$VORTAN_BUILD_DIR/tools/vortan-bot"
-RELAY="$VORTAN_BUILD_DIR/bench/relay/vortan-bare-relay"
-
-WORK=$(mktemp -d)
-SERVER_PID=""
-RELAY_PID=""
-cleanup() {
-    [[ -n "$SERVER_PID" ]] && kill "$SERVER_PID" 2>/dev/null || true
-    [[ -n "$RELAY_PID" ]] && kill "$RELAY_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# A port free for UDP and TCP on 127.0.0.1 (the game port also serves HTTP).
-free_port() {
-    python3 - <<'EOF'
-import socket
-while True:
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp, \
-         socket.socket(socket.AF_INET, socket.SOCK_STREAM) as tcp:
-        udp.bind(("127.0.0.1", 0))
-        port = udp.getsockname()[1]
-        try:
-            tcp.bind(("127.0.0.1", port))
-        except OSError:
-            continue
-        print(port)
-        break
-EOF
-}
-
-# Waits until the file contains the text (at most 30 s).
-wait_for_text() {
-    for _ in $(seq 300); do
-        grep -q "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for '$2' in $1" >&2
-    cat "$1" >&2
-    return 1
-}
-
-# The value of a "key value" line of a pulse-time or bot report.
-value_of() {
-    awk -v key="$2" '$0 ~ "^"key {print $NF; exit}' "$1"
-}
+bench_workspace
 
 # --- the real server -------------------------------------------------------
-GAME_PORT=$(free_port)
-RCON_PORT=$(free_port)
-mkdir -p "$WORK/server"
-cat >"$WORK/server/server.xml" <<EOF
-<server>
-  <game>rivo:one</game>
-  <maxplayers>127</maxplayers>
-  <bindip>127.0.0.1</bindip>
-  <port>$GAME_PORT</port>
-  <httpport>$GAME_PORT</httpport>
-  <rconport>$RCON_PORT</rconport>
-</server>
-EOF
+GAME_PORT=$(write_server_config "$WORK/server")
 (cd "$WORK/server" && exec "$SERVER" -allowadmin -noinput -pulsestats "$WORK/server-pulses.txt" \
     >"$WORK/server.out" 2>&1) &
 SERVER_PID=$!

@@ -1,10 +1,14 @@
 // vortan-bare-relay: the transport alone, relaying every packet to every peer.
 //
 //   vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] [--pulsestats FILE]
+//                     [--sync [--groups G]]
 //
 // Runs until Ctrl+C or for S seconds, then prints how many packets it relayed
 // and writes the pulse-time histogram to FILE (the server's -pulsestats format).
-// Load it with "vortan-bot --load N --raw --port P".
+// Load it with "vortan-bot --load N --raw --port P". With --sync it forwards sync
+// batches the way the server sends sync (every peer gets the latest records of
+// all others of its group once per sync interval; peers join G groups in turn);
+// load it with "vortan-bot --load N --raw --sync --port P".
 
 #include "Bot/BareRelay.h"
 #include "Engine/Text.h"
@@ -25,26 +29,33 @@ int main(int argc, char** argv)
     std::string bindAddress = "127.0.0.1";
     double seconds = 0.0;
     std::string pulseStatsPath;
-    for (int i = 1; i + 1 < argc; i += 2)
+    ERelayKind kind = ERelayKind::Broadcast;
+    int groups = 1;
+    for (int i = 1; i < argc; ++i)
     {
         std::string flag = argv[i];
-        if (flag == "--port")
-            port = static_cast<uint16_t>(ParseInt32(argv[i + 1]));
-        else if (flag == "--bind")
-            bindAddress = argv[i + 1];
-        else if (flag == "--seconds")
-            seconds = ParseDouble(argv[i + 1]);
-        else if (flag == "--pulsestats")
-            pulseStatsPath = argv[i + 1];
+        bool hasValue = i + 1 < argc;
+        if (flag == "--sync")
+            kind = ERelayKind::Sync;
+        else if (flag == "--port" && hasValue)
+            port = static_cast<uint16_t>(ParseInt32(argv[++i]));
+        else if (flag == "--bind" && hasValue)
+            bindAddress = argv[++i];
+        else if (flag == "--seconds" && hasValue)
+            seconds = ParseDouble(argv[++i]);
+        else if (flag == "--pulsestats" && hasValue)
+            pulseStatsPath = argv[++i];
+        else if (flag == "--groups" && hasValue)
+            groups = ParseInt32(argv[++i]);
         else
         {
-            std::fprintf(stderr,
-                         "usage: vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] [--pulsestats FILE]\n");
+            std::fprintf(stderr, "usage: vortan-bare-relay [--port P] [--bind ADDRESS] [--seconds S] "
+                                 "[--pulsestats FILE] [--sync [--groups G]]\n");
             return 2;
         }
     }
 
-    CBareRelay relay;
+    CBareRelay relay(kind, groups);
     if (!relay.Start(port, bindAddress))
     {
         std::fprintf(stderr, "cannot listen on %s:%u\n", bindAddress.c_str(), port);

@@ -83,6 +83,9 @@ public:
 
     uint64_t GetSentCount() const { return m_SentCount; }
     uint64_t GetReceivedCount() const { return m_ReceivedCount; }
+    // Datagram bytes received, as they crossed the wire (compressed, with the
+    // transport's own headers).
+    uint64_t GetReceivedBytes() const { return m_pHost ? m_pHost->totalReceivedData : 0; }
 
     // Sends the stream's bytes as one packet (reliable on channel 0 by default).
     bool Send(Tessel3D::CUnlimitedStream* pPacket, int flags = Tessel3D::NET_SEND_RELIABLE, uint8_t channel = 0);

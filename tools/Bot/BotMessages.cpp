@@ -1,4 +1,5 @@
 #include "Bot/BotMessages.h"
+#include "Bot/PayloadReaders.h"
 
 using namespace Tessel3D;
 
@@ -7,30 +8,6 @@ namespace VortanBot
 
 namespace
 {
-
-// Runs the reader over the payload; true when it succeeded and used every byte.
-template <class Reader> bool DecodeWhole(const SBotMessage& message, Reader read)
-{
-    CMemoryStream stream(message.m_Payload.data(), message.m_Payload.size());
-    return read(&stream) && stream.Tell() == message.m_Payload.size();
-}
-
-// A count of type Count, then that many records. A count the rest of the payload
-// cannot hold fails before anything is allocated.
-template <class Count, class Record, class ReadRecord>
-bool ReadRecords(Stream* pStream, std::vector<Record>& records, ReadRecord readRecord)
-{
-    Count count;
-    if (!ReadValue(pStream, count) || count > pStream->GetSize() - pStream->Tell())
-        return false;
-    records.resize(count);
-    for (Record& record : records)
-    {
-        if (!readRecord(pStream, record))
-            return false;
-    }
-    return true;
-}
 
 // u32 byte count, then that many bytes.
 bool ReadBlob(Stream* pStream, std::string& text)
@@ -50,21 +27,6 @@ bool ReadText(Stream* pStream, std::string& text)
 bool ReadIndex(Stream* pStream, uint32_t& index)
 {
     return ReadValue(pStream, index);
-}
-
-// A type id and its payload, element references included.
-bool ReadTypedValue(Stream* pStream, TRef<CArgument>& value)
-{
-    uint8_t type;
-    if (!ReadValue(pStream, type))
-        return false;
-    value = type == ARGUMENT_NETOBJECT ? MakeRef<CArgumentNetObject>() : CArgument::Create(type);
-    return value && value->Read(pStream);
-}
-
-bool ReadKeyedValue(Stream* pStream, std::pair<std::string, TRef<CArgument>>& entry)
-{
-    return ReadString(pStream, entry.first) && ReadTypedValue(pStream, entry.second);
 }
 
 // Client index, then the description: flags, game, player element, name, data.
@@ -120,7 +82,7 @@ bool ReadFlags(Stream* pStream, SClientFlags& entry)
 bool ReadClientData(Stream* pStream, std::vector<SClientData>& entries)
 {
     uint32_t index;
-    std::vector<std::pair<std::string, TRef<CArgument>>> values;
+    std::vector<KeyedValue> values;
     if (!ReadValue(pStream, index) || !ReadRecords<uint16_t>(pStream, values, ReadKeyedValue))
         return false;
     for (auto& [key, value] : values)
@@ -129,6 +91,20 @@ bool ReadClientData(Stream* pStream, std::vector<SClientData>& entries)
 }
 
 } // namespace
+
+bool ReadTypedValue(Stream* pStream, TRef<CArgument>& value)
+{
+    uint8_t type;
+    if (!ReadValue(pStream, type))
+        return false;
+    value = type == ARGUMENT_NETOBJECT ? MakeRef<CArgumentNetObject>() : CArgument::Create(type);
+    return value && value->Read(pStream);
+}
+
+bool ReadKeyedValue(Stream* pStream, KeyedValue& entry)
+{
+    return ReadString(pStream, entry.first) && ReadTypedValue(pStream, entry.second);
+}
 
 bool DecodeFileList(const SBotMessage& message, std::vector<std::string>& gamePaths)
 {

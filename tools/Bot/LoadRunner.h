@@ -1,10 +1,14 @@
 #pragma once
 // Load mode: many bots from one process connect to a server, optionally go
-// through admission, then send chat or network events at a steady rate while
-// counting what they send and receive.
+// through admission, then send chat, network events or world sync at a steady
+// rate while counting what they send and receive.
+
+#include "Bot/SyncPath.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace VortanBot
 {
@@ -29,6 +33,18 @@ struct SLoadOptions
     // A network event of this name instead of chat.
     std::string m_EventName;
     std::string m_Text = "load test message";
+    // World sync instead of chat: each client waits for its player element, then
+    // sends its player's sync while walking the path (the clients spread evenly
+    // along it) with the sync of every element it syncs. Without admission client
+    // n takes player n + 1 and knows the other clients' players, as a server would
+    // have told it.
+    bool m_bWorldSync = false;
+    // Each client's path is centred where the server put its player, unless the
+    // centre is fixed (or the client has not been told where its player is).
+    SSyncPath m_Path;
+    bool m_bFixedCentre = false;
+    // Told "load started" when the steady load begins and "load finished" when it ends.
+    std::function<void(std::string_view)> m_Progress;
 };
 
 struct SLoadResult
@@ -36,6 +52,10 @@ struct SLoadResult
     int m_Ready = 0; // clients that reached the load phase
     uint64_t m_Sent = 0;
     uint64_t m_Received = 0;
+    uint64_t m_BytesReceived = 0; // on the wire, all clients
+    uint64_t m_SyncRecords = 0;   // sync records of known elements, all clients
+    uint64_t m_SyncUpdates = 0;   // those that changed their element's sync data
+    uint64_t m_Malformed = 0;     // world messages or records the clients could not read
     double m_Seconds = 0.0;
 };
 
