@@ -19,7 +19,7 @@ using namespace Tessel3D;
 CRivoGame::CRivoGame(CServerNetwork& network, CAdmission& admission, const CConfiguration& configuration,
                      CFileSystem& fileSystem, CDefineTable& defines)
     : m_Network(network), m_Configuration(configuration), m_FileSystem(fileSystem), m_Defines(defines),
-      m_Manager(network, configuration.GetSettings())
+      m_Manager(network.GetNetObjectMgr(), network.GetClients(), configuration.GetSettings())
 {
     AddGameDefines(defines);
     RegisterRivoServerFunctions(*this, network.GetNetObjectMgr().GetHost().GetRoot().AddNamespace("server"));

@@ -1,6 +1,5 @@
 #include "Game/RivoServerManager.h"
 
-#include "Network/ServerNetwork.h"
 #include "ServerSettings.h"
 #include "World/Api/EntityMembers.h"
 #include "World/Api/WorldFunctions.h"
@@ -11,10 +10,11 @@
 
 using namespace Tessel3D;
 
-CRivoServerManager::CRivoServerManager(CServerNetwork& network, const SServerSettings& serverSettings)
-    : m_NetObjects(network.GetNetObjectMgr()), m_ServerSettings(serverSettings),
+CRivoServerManager::CRivoServerManager(CNetObjectMgr& netObjects, const CClientTable& clients,
+                                       const SServerSettings& serverSettings)
+    : m_NetObjects(netObjects), m_ServerSettings(serverSettings),
       m_Classes(AddEntityClasses(GetNamespace(), m_NetObjects.GetElementClass())),
-      m_GameWorld(network.GetClients(), serverSettings, m_World)
+      m_GameWorld(clients, serverSettings, m_World)
 {
     RegisterEntityMembers(*this);
     // Peds in vehicles exist only for clients that have the vehicle: vehicles come first.

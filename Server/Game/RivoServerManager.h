@@ -15,11 +15,11 @@
 
 namespace Tessel3D
 {
+class CClientTable;
 class CNetObjectMgr;
 class ReflectedNamespace;
 } // namespace Tessel3D
 
-class CServerNetwork;
 struct SServerSettings;
 
 // World options sent to clients and the clock's pace.
@@ -54,8 +54,9 @@ class CRivoServerManager
 {
 public:
     // Creates the game's namespace with the classes of the element kinds and the
-    // world's members.
-    CRivoServerManager(CServerNetwork& network, const SServerSettings& serverSettings);
+    // world's members; the world tells the clients of the table.
+    CRivoServerManager(Tessel3D::CNetObjectMgr& netObjects, const Tessel3D::CClientTable& clients,
+                       const SServerSettings& serverSettings);
     CRivoServerManager(const CRivoServerManager&) = delete;
     CRivoServerManager& operator=(const CRivoServerManager&) = delete;
 
