@@ -169,7 +169,7 @@ public:
     CRecordingNetServer m_Transport;
     Tessel3D::CClientTable m_Clients;
     SServerSettings m_Settings;
-    CRivoServerManager m_Game{m_NetObjects, m_Settings};
+    CRivoServerManager m_Game{m_NetObjects, m_Clients, m_Settings};
 };
 
 // A client whose player, a vehicle and a ped near it are all created on the client.
