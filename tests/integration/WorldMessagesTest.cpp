@@ -10,6 +10,7 @@
 
 #include "Bot/BotWorld.h"
 
+#include "Engine/Stream.h"
 #include "Multiplayer/Transport/MessageIds.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +26,13 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-// Payload bytes in wire order.
-struct SPayload
+// The values' bytes in wire order.
+template <class... Values> Bytes Payload(Values... values)
 {
-    template <class T> SPayload& Add(T value)
-    {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(&value);
-        bytes.insert(bytes.end(), pBytes, pBytes + sizeof(value));
-        return *this;
-    }
-
-    Bytes bytes;
-};
+    CUnlimitedStream stream;
+    (WriteValue(&stream, values), ...);
+    return Bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
 
 // "/spawn" puts the player at the origin with a ped, a vehicle and a pickup next
 // to it; the events print their arguments and every vehicle entry is refused.
@@ -100,34 +96,28 @@ bool WaitForTheWorld(CBotClient& bot, CBotWorld& world, int32_t clientIndex, SId
 std::vector<std::pair<uint32_t, Bytes>> MalformedWorldMessages(const SIds& ids)
 {
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
-    auto payload = [](auto... values)
-    {
-        SPayload bytes;
-        (bytes.Add(values), ...);
-        return bytes.bytes;
-    };
     const std::vector<std::pair<uint32_t, Bytes>> whole = {
-        {MSG_PED_VEHICLE_ENTER_EXIT, payload(ids.m_Ped, uint8_t(2), ids.m_Vehicle)},
-        {MSG_PED_WASTED, payload(ids.m_Ped, ids.m_Vehicle, uint8_t(1), uint8_t(2))},
-        {MSG_VEHICLE_FIRST_FLAG, payload(ids.m_Vehicle, uint8_t(1))},
-        {MSG_VEHICLE_SECOND_FLAG, payload(ids.m_Vehicle, uint8_t(1))},
-        {MSG_PED_FALL, payload(ids.m_Ped, 1u, 2u, uint8_t(3))},
-        {MSG_PED_CROUCH, payload(ids.m_Player)},
-        {MSG_PED_ACTION, payload(ids.m_Ped, uint8_t(1), 2u, 3u)},
-        {MSG_PICKUP_COLLECTED, payload(ids.m_Pickup, ids.m_Ped)},
-        {MSG_FOUR_PEER_RELAY, payload(uint16_t(0), uint16_t(1), 'x')},
-        {MSG_FOUR_SESSION_INFO, payload(uint8_t(0), uint8_t(1), uint8_t(2))},
-        {MSG_FOUR_REQUEST_SESSION, payload(uint8_t(3))},
-        {MSG_FOUR_HOST_DATA, payload(uint8_t(1), uint8_t(1), 'h')},
-        {MSG_FOUR_HOST_DATA_REQUEST, payload(uint16_t(0))},
-        {MSG_FOUR_PEER_RELAY_VALUE, payload(uint16_t(1), uint16_t(0), uint16_t(1), 'x')},
-        {MSG_PED_STATE_144, payload(ids.m_Ped, uint8_t(1))},
-        {MSG_PED_STATE_146, payload(ids.m_Ped, uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(4))},
-        {MSG_PED_STATE_147, payload(uint8_t(2), ids.m_Ped, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 1.0f)},
-        {MSG_CAMERA_INTERIOR, payload(uint8_t(1))},
-        {MSG_SESSION_NUMBER, payload(uint8_t(1))},
-        {MSG_FOUR_NETWORK_EVENT, payload(uint8_t(1), uint16_t(1), 'a', uint16_t(1), 'b')},
-        {MSG_LOCAL_PED, payload(1u, uint64_t(2), -1, -1, 0, uint8_t(0), uint16_t(0), 3, uint8_t(0))},
+        {MSG_PED_VEHICLE_ENTER_EXIT, Payload(ids.m_Ped, uint8_t(2), ids.m_Vehicle)},
+        {MSG_PED_WASTED, Payload(ids.m_Ped, ids.m_Vehicle, uint8_t(1), uint8_t(2))},
+        {MSG_VEHICLE_FIRST_FLAG, Payload(ids.m_Vehicle, uint8_t(1))},
+        {MSG_VEHICLE_SECOND_FLAG, Payload(ids.m_Vehicle, uint8_t(1))},
+        {MSG_PED_FALL, Payload(ids.m_Ped, 1u, 2u, uint8_t(3))},
+        {MSG_PED_CROUCH, Payload(ids.m_Player)},
+        {MSG_PED_ACTION, Payload(ids.m_Ped, uint8_t(1), 2u, 3u)},
+        {MSG_PICKUP_COLLECTED, Payload(ids.m_Pickup, ids.m_Ped)},
+        {MSG_FOUR_PEER_RELAY, Payload(uint16_t(0), uint16_t(1), 'x')},
+        {MSG_FOUR_SESSION_INFO, Payload(uint8_t(0), uint8_t(1), uint8_t(2))},
+        {MSG_FOUR_REQUEST_SESSION, Payload(uint8_t(3))},
+        {MSG_FOUR_HOST_DATA, Payload(uint8_t(1), uint8_t(1), 'h')},
+        {MSG_FOUR_HOST_DATA_REQUEST, Payload(uint16_t(0))},
+        {MSG_FOUR_PEER_RELAY_VALUE, Payload(uint16_t(1), uint16_t(0), uint16_t(1), 'x')},
+        {MSG_PED_STATE_144, Payload(ids.m_Ped, uint8_t(1))},
+        {MSG_PED_STATE_146, Payload(ids.m_Ped, uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(4))},
+        {MSG_PED_STATE_147, Payload(uint8_t(2), ids.m_Ped, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 1.0f)},
+        {MSG_CAMERA_INTERIOR, Payload(uint8_t(1))},
+        {MSG_SESSION_NUMBER, Payload(uint8_t(1))},
+        {MSG_FOUR_NETWORK_EVENT, Payload(uint8_t(1), uint16_t(1), 'a', uint16_t(1), 'b')},
+        {MSG_LOCAL_PED, Payload(1u, uint64_t(2), -1, -1, 0, uint8_t(0), uint16_t(0), 3, uint8_t(0))},
     };
     std::vector<std::pair<uint32_t, Bytes>> messages;
     for (const auto& [messageId, bytes] : whole)
@@ -136,20 +126,20 @@ std::vector<std::pair<uint32_t, Bytes>> MalformedWorldMessages(const SIds& ids)
             messages.push_back({messageId, Bytes(bytes.begin(), bytes.begin() + length)});
     }
     const std::vector<std::pair<uint32_t, Bytes>> wrong = {
-        {MSG_PED_VEHICLE_ENTER_EXIT, payload(ids.m_Ped, uint8_t(9), ids.m_Vehicle)},
-        {MSG_PED_JUMP, payload(ids.m_Vehicle)},
-        {MSG_PED_UNCROUCH, payload(12345)},
-        {MSG_PED_STATE_145, payload(-7, uint8_t(0))},
-        {MSG_PED_STATE_147, payload(uint8_t(1), ids.m_Ped, notANumber)},
-        {MSG_PED_STATE_147, payload(uint8_t(1), ids.m_Ped, 3.0f)},
-        {MSG_PED_STATE_147, payload(uint8_t(2), ids.m_Ped, notANumber, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f)},
-        {MSG_PED_STATE_148, payload(ids.m_Pickup)},
-        {MSG_PICKUP_COLLECTED, payload(ids.m_Ped, ids.m_Pickup)},
-        {MSG_FOUR_PEER_RELAY, payload(uint16_t(0), uint16_t(0))},
-        {MSG_FOUR_PEER_RELAY_VALUE, payload(uint16_t(0), uint16_t(0), uint16_t(5000))},
-        {MSG_FOUR_NETWORK_EVENT, payload(uint8_t(27), uint16_t(0), uint16_t(0))},
-        {MSG_FOUR_NETWORK_EVENT, payload(uint8_t(0), uint16_t(2000), uint16_t(0))},
-        {MSG_LOCAL_VEHICLE, payload(1u, uint64_t(2), notANumber, notANumber, notANumber)},
+        {MSG_PED_VEHICLE_ENTER_EXIT, Payload(ids.m_Ped, uint8_t(9), ids.m_Vehicle)},
+        {MSG_PED_JUMP, Payload(ids.m_Vehicle)},
+        {MSG_PED_UNCROUCH, Payload(12345)},
+        {MSG_PED_STATE_145, Payload(-7, uint8_t(0))},
+        {MSG_PED_STATE_147, Payload(uint8_t(1), ids.m_Ped, notANumber)},
+        {MSG_PED_STATE_147, Payload(uint8_t(1), ids.m_Ped, 3.0f)},
+        {MSG_PED_STATE_147, Payload(uint8_t(2), ids.m_Ped, notANumber, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f)},
+        {MSG_PED_STATE_148, Payload(ids.m_Pickup)},
+        {MSG_PICKUP_COLLECTED, Payload(ids.m_Ped, ids.m_Pickup)},
+        {MSG_FOUR_PEER_RELAY, Payload(uint16_t(0), uint16_t(0))},
+        {MSG_FOUR_PEER_RELAY_VALUE, Payload(uint16_t(0), uint16_t(0), uint16_t(5000))},
+        {MSG_FOUR_NETWORK_EVENT, Payload(uint8_t(27), uint16_t(0), uint16_t(0))},
+        {MSG_FOUR_NETWORK_EVENT, Payload(uint8_t(0), uint16_t(2000), uint16_t(0))},
+        {MSG_LOCAL_VEHICLE, Payload(1u, uint64_t(2), notANumber, notANumber, notANumber)},
     };
     messages.insert(messages.end(), wrong.begin(), wrong.end());
     return messages;
@@ -176,16 +166,15 @@ TEST(WorldMessagesTest, MalformedWorldMessagesLeaveTheServerUpAndTheSenderHeard)
     for (std::optional<SBotMessage> answer; (answer = pBot->WaitFor(MSG_LOCAL_ELEMENT_ANSWER, 1000));)
         EXPECT_EQ(std::memcmp(answer->m_Payload.data() + 16, "\xFF\xFF\xFF\xFF", 4), 0);
 
-    SPayload collected, entering, jump;
-    collected.Add(ids.m_Pickup).Add(ids.m_Player);
-    entering.Add(ids.m_Player).Add(uint8_t(2)).Add(ids.m_Vehicle);
-    jump.Add(ids.m_Ped);
-    ASSERT_TRUE(pBot->SendMessage(MSG_PICKUP_COLLECTED, collected.bytes.data(), collected.bytes.size()));
-    ASSERT_TRUE(pBot->SendMessage(MSG_PED_VEHICLE_ENTER_EXIT, entering.bytes.data(), entering.bytes.size()));
-    ASSERT_TRUE(pBot->SendMessage(MSG_PED_JUMP, jump.bytes.data(), jump.bytes.size()));
+    const Bytes collected = Payload(ids.m_Pickup, ids.m_Player);
+    const Bytes entering = Payload(ids.m_Player, uint8_t(2), ids.m_Vehicle);
+    const Bytes jump = Payload(ids.m_Ped);
+    ASSERT_TRUE(pBot->SendMessage(MSG_PICKUP_COLLECTED, collected.data(), collected.size()));
+    ASSERT_TRUE(pBot->SendMessage(MSG_PED_VEHICLE_ENTER_EXIT, entering.data(), entering.size()));
+    ASSERT_TRUE(pBot->SendMessage(MSG_PED_JUMP, jump.data(), jump.size()));
     std::optional<SBotMessage> relayed = pBot->WaitFor(MSG_PED_JUMP);
     ASSERT_TRUE(relayed);
-    EXPECT_EQ(relayed->m_Payload, jump.bytes);
+    EXPECT_EQ(relayed->m_Payload, jump);
     std::string player = std::to_string(ids.m_Player);
     EXPECT_TRUE(server.Process().WaitForOutput("collected #" + std::to_string(ids.m_Pickup) + " by #" + player));
     EXPECT_TRUE(server.Process().WaitForOutput("#" + player + " entering #" + std::to_string(ids.m_Vehicle) + " as 1"));
