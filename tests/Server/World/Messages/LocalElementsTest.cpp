@@ -8,6 +8,8 @@
 
 #include "World/Entities/ElementTypes.h"
 #include "World/Entities/ServerEntity.h"
+#include "World/Entities/ServerPed.h"
+#include "World/Entities/ServerVehicle.h"
 
 #include <limits>
 #include <optional>
@@ -30,6 +32,8 @@ struct SLocalElement
     int m_Cut = 0;
     // Written over the position inside the sync data.
     std::optional<float> m_PositionX;
+    // A ped's sync data puts it in the driver's seat of this vehicle.
+    std::optional<int32_t> m_DrivenVehicle;
 };
 
 SLocalElement Ped(Vector3D position = {})
@@ -54,6 +58,12 @@ SLocalElement Cut(SLocalElement element, int bytes)
     return element;
 }
 
+SLocalElement Driving(SLocalElement ped, int32_t vehicleId)
+{
+    ped.m_DrivenVehicle = vehicleId;
+    return ped;
+}
+
 SLocalElement AtX(SLocalElement element, float x)
 {
     element.m_PositionX = x;
@@ -67,7 +77,7 @@ protected:
     {
         Game().m_Settings.syncLocalEntities = true;
         // A vehicle of the server at the origin.
-        AddElement<CServerEntity>(ELEMENT_VEHICLE, nullptr, {});
+        m_VehicleId = AddElement<CServerEntity>(ELEMENT_VEHICLE, nullptr, {}).GetId();
         ClearRecords();
     }
 
@@ -90,6 +100,14 @@ protected:
             // Peds start their sync data with an i32; vehicles with the matrix, whose row 3 is the position.
             size_t offset = syncStart + (element.m_Type == ELEMENT_PED ? 4 : 48);
             std::memcpy(bytes.data() + offset, &*element.m_PositionX, sizeof(float));
+        }
+        if (element.m_DrivenVehicle)
+        {
+            // After i32, three vectors and three f32: u8 vehicle state, i32 vehicle, u8 seat.
+            size_t offset = syncStart + 52;
+            bytes[offset] = static_cast<uint8_t>(EPedVehicleState::InVehicle);
+            std::memcpy(bytes.data() + offset + 1, &*element.m_DrivenVehicle, sizeof(int32_t));
+            bytes[offset + 5] = 0;
         }
         bytes.resize(bytes.size() - element.m_Cut);
         return bytes;
@@ -114,6 +132,7 @@ protected:
 
     CRivoClient& m_Ann;
     CRivoClient& m_Bob;
+    int32_t m_VehicleId;
 };
 
 } // namespace
@@ -136,6 +155,7 @@ TEST_F(LocalElementsTest, AcceptedElementsAreSyncedByTheirCreatorRefusedOnesAnsw
         {"a vehicle with a byte over", Cut(Vehicle({50, 50, 0}), -1), false},
         {"a ped at no number", AtX(Ped(), std::numeric_limits<float>::quiet_NaN()), false},
         {"a vehicle at infinity", AtX(Vehicle({50, 0, 0}), INFINITE), false},
+        {"a ped driving the server's vehicle, with a byte over", Cut(Driving(Ped(), m_VehicleId), -1), false},
     };
     for (const auto& test : cases)
     {
@@ -156,6 +176,8 @@ TEST_F(LocalElementsTest, AcceptedElementsAreSyncedByTheirCreatorRefusedOnesAnsw
         EXPECT_TRUE(pElement->HasFlags(NETOBJECT_ALWAYS_EXIST_FOR_SYNCER)) << test.m_pName;
         EXPECT_TRUE(pElement->HasFlags2(NETOBJECT2_TRANSIENT)) << test.m_pName;
     }
+    // The refused driver left the seat it took while it was read.
+    EXPECT_FALSE(static_cast<CServerVehicle*>(Elements().GetElement(m_VehicleId))->HasOccupants());
     EXPECT_TRUE(m_pTransport->m_Disconnects.empty());
 }
 
