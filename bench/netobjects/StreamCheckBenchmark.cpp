@@ -4,8 +4,9 @@
 // distances (in 100, out 200). Between checks every player takes a step, so each
 // check streams a little in and out as on a live server. The baseline, timed in
 // the same run, asks the stream-in question of every element for every client
-// (what a pass without the grid and the per-client sets would have to do); the
-// "ratio" counter is stream check / baseline.
+// (what a pass without the grid and the per-client sets would have to do). Both
+// are timed in this thread's CPU time, which other processes sharing the machine
+// do not inflate; the "ratio" counter is stream check / baseline.
 
 #include "Engine/ScriptingHost.h"
 #include "Multiplayer/NetMachines/ClientTable.h"
@@ -14,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 
 using namespace Tessel3D;
@@ -94,14 +95,14 @@ public:
 
     double TimeStreamCheck()
     {
-        auto start = std::chrono::steady_clock::now();
+        double start = CpuMs();
         m_Manager.StreamCheck();
-        return Since(start);
+        return CpuMs() - start;
     }
 
     double TimeEveryElementForEveryClient()
     {
-        auto start = std::chrono::steady_clock::now();
+        double start = CpuMs();
         std::vector<CNetObject*> elements = m_Manager.GetElementsByType();
         int64_t allowed = 0;
         for (int32_t index = 0; index < CLIENTS; ++index)
@@ -111,13 +112,15 @@ public:
                 allowed += m_Manager.CanStreamIn(pElement, pClient);
         }
         benchmark::DoNotOptimize(allowed);
-        return Since(start);
+        return CpuMs() - start;
     }
 
 private:
-    static double Since(std::chrono::steady_clock::time_point start)
+    static double CpuMs()
     {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
     }
 
     CPositionedElement* AddElement()
