@@ -4,7 +4,6 @@
 #include "Network/PlayerMessages.h"
 #include "Network/ServerNetwork.h"
 #include "ServerSettings.h"
-#include "World/Entities/ElementTypes.h"
 
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 
@@ -14,7 +13,6 @@ CWorldPart::CWorldPart(CRivoServerManager& manager, CServerNetwork& network, CPl
                        TimeSource now)
     : m_Manager(manager), m_Network(network), m_Now(std::move(now))
 {
-    m_Manager.m_NetObjects.SetStreamFirstTypeMask(ELEMENT_VEHICLE);
     playerMessages.AddReadyStep([this](CNetMachine& client) { m_Manager.m_GameWorld.SyncJoiningClient(client); });
 }
 

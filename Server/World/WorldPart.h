@@ -23,7 +23,6 @@ public:
     // Milliseconds from a fixed start; tests pass their own.
     using TimeSource = std::function<uint64_t()>;
 
-    // Vehicles stream in before the other elements, so the peds in them find them.
     CWorldPart(CRivoServerManager& manager, CServerNetwork& network, CPlayerMessages& playerMessages,
                TimeSource now = Tessel3D::GetTimeMs);
 

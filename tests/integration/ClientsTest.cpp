@@ -686,6 +686,7 @@ TEST(ClientsTest, ExampleServerGreetsPlayersAndAnswersHello)
     std::unique_ptr<CBotClient> pAnn = server.Join("Ann");
     ASSERT_TRUE(pAnn && pAnn->SendCommand("hello", "there"));
     EXPECT_TRUE(server.Process().WaitForOutput("hello: welcome, Ann! Type /hello in the chat\n"
+                                               "freeroam: Ann spawned\n"
                                                "hello: Ann (client 0) says hello: there\n"))
         << server.Process().GetOutput();
 }

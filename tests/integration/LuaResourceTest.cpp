@@ -142,11 +142,13 @@ TEST(LuaResourceTest, ExampleResourcesRunTheirEventsCommandsAndExport)
                                      "START: Starting resource stats...\n"
                                      "stats: a 90 second wait is 1 min 30 s\n"
                                      "START: Resource stats started.\n"
-                                     "2/2 Resources loaded, 0 failed\n"
+                                     "START: Starting resource freeroam...\n"
+                                     "START: Resource freeroam started.\n"
+                                     "3/3 Resources loaded, 0 failed\n"
                                      "hello: the server is up; type uptime or stats at the console\n"))
         << server.GetOutput();
     EXPECT_TRUE(Type(server, "uptime", "hello: up for 0 min "));
-    EXPECT_TRUE(Type(server, "stats", "stats: 2 of 2 resources running\n"));
+    EXPECT_TRUE(Type(server, "stats", "stats: 3 of 3 resources running\n"));
 }
 
 TEST(LuaResourceTest, FunctionOfARemovedResourceRunsWithoutIt)

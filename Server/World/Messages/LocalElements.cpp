@@ -10,6 +10,7 @@
 #include "World/Entities/ElementFactory.h"
 #include "World/Entities/ElementTypes.h"
 #include "World/Entities/ServerEntity.h"
+#include "World/Entities/ServerPed.h"
 #include "World/Messages/GameMessages.h"
 
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
@@ -44,27 +45,39 @@ bool IsNearEntity(const CNetObjectMgr& elements, const Vector3D& position)
     return false;
 }
 
-// The element the message describes, registered; null when it is refused: its
-// data does not read, leaves bytes over, puts it nowhere (a position that is not
-// finite) or too close to another entity, or the table is full.
+// Reads the element from the message and registers it; false when it is refused:
+// its data does not read, leaves bytes over, puts it nowhere (a position that is
+// not finite) or too close to another entity, or the table is full.
+bool ReadAndRegister(CNetObjectMgr& elements, CServerEntity& element, Stream* pPayload)
+{
+    Vector3D position;
+    if (!element.ReadCreateData(pPayload) || !element.ReadSyncData(pPayload) ||
+        pPayload->Tell() != pPayload->GetSize() || !element.GetPosition(position) || !IsFiniteVector(position))
+        return false;
+    if (element.IsType(ELEMENT_VEHICLE) && IsPlacedVehicle(element) && IsNearEntity(elements, position))
+        return false;
+    return elements.Register(&element);
+}
+
+// The element the message describes, registered, synced and had by its creator;
+// null when it is refused.
 TRef<CServerEntity> CreateLocalElement(CGameMessages& messages, CRivoClient& sender, uint32_t type, Stream* pPayload)
 {
     TRef<CNetObject> pCreated = CreateElement(messages.GetManager(), type);
-    auto* pElement = static_cast<CServerEntity*>(pCreated.Get());
-    Vector3D position;
-    if (!pElement->ReadCreateData(pPayload) || !pElement->ReadSyncData(pPayload) ||
-        pPayload->Tell() != pPayload->GetSize() || !pElement->GetPosition(position) || !IsFiniteVector(position))
-        return nullptr;
+    TRef<CServerEntity> pElement(static_cast<CServerEntity*>(pCreated.Get()));
     CNetObjectMgr& elements = messages.GetElements();
-    if (type == ELEMENT_VEHICLE && IsPlacedVehicle(*pElement) && IsNearEntity(elements, position))
+    if (!ReadAndRegister(elements, *pElement, pPayload))
+    {
+        // A refused ped leaves the vehicle seat its sync data may have taken.
+        if (type == ELEMENT_PED)
+            static_cast<CServerPed&>(*pElement).RemoveFromVehicle();
         return nullptr;
-    if (!elements.Register(pElement))
-        return nullptr;
+    }
     pElement->SetSyncer(&sender, false);
     pElement->SetFlags(NETOBJECT_ALWAYS_EXIST_FOR_SYNCER, true);
     pElement->SetFlags2(NETOBJECT2_TRANSIENT, true);
-    elements.SetCreatedFor(pElement, sender.GetIndex(), true);
-    return TRef<CServerEntity>(pElement);
+    elements.SetCreatedFor(pElement.Get(), sender.GetIndex(), true);
+    return pElement;
 }
 
 template <uint32_t Type> bool CreateByClient(CGameMessages& messages, CRivoClient& sender, Stream* pPayload)

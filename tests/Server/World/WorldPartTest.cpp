@@ -127,9 +127,9 @@ TEST(WorldPartTest, ReplaySyncPassesTheSyncersRecordsOnAtOnce)
     CServerPed& ped = server.AddSyncedPed(ann, bob);
     CUnlimitedStream syncData;
     ASSERT_TRUE(ped.WriteSyncData(&syncData));
-    SPayload batch;
+    CWire batch;
     batch.U16(1).U16(static_cast<uint16_t>(8 + syncData.GetSize())).U32(0).I32(ped.GetId());
-    batch.bytes.insert(batch.bytes.end(), syncData.GetBuffer(), syncData.GetBuffer() + syncData.GetSize());
+    batch.Append(Bytes(syncData.GetBuffer(), syncData.GetBuffer() + syncData.GetSize()));
     server.ClearRecords();
     server.Receive(ann, MSG_ELEMENT_SYNC, batch);
     std::vector<std::vector<uint8_t>> forwarded = server.m_pTransport->PayloadsOf(MSG_ELEMENT_SYNC);

@@ -8,6 +8,7 @@
 #include "Game/RivoClient.h"
 #include "Game/RivoServer.h"
 #include "World/Entities/ElementFactory.h"
+#include "World/Entities/EntityTestWorld.h"
 
 #include "Engine/FileSystem.h"
 #include "Multiplayer/Transport/MessageIds.h"
@@ -23,31 +24,11 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
-
-// Payload bytes in wire order.
-struct SPayload
+// Bytes of a text, without terminator.
+inline Bytes Text(std::string_view text)
 {
-    template <class T> SPayload& Add(T value)
-    {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(&value);
-        bytes.insert(bytes.end(), pBytes, pBytes + sizeof(value));
-        return *this;
-    }
-    SPayload& I32(int32_t value) { return Add(value); }
-    SPayload& U32(uint32_t value) { return Add(value); }
-    SPayload& U16(uint16_t value) { return Add(value); }
-    SPayload& U8(uint8_t value) { return Add(value); }
-    SPayload& F32(float value) { return Add(value); }
-    SPayload& Text(const std::string& text)
-    {
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    operator Bytes() const { return bytes; }
-
-    Bytes bytes;
-};
+    return Bytes(text.begin(), text.end());
+}
 
 class CWorldServer
 {
@@ -113,11 +94,11 @@ watch("OnAddFourNetworkEvent")
         int32_t index = m_Server.GetNetwork().GetClients().FindFreeSlot();
         Tessel3D::NetPeer peer = PeerOf(index);
         m_pTransport->m_Addresses[peer] = {0x0100007F, static_cast<uint16_t>(4000 + index)};
-        SPayload request;
+        CWire request;
         request.U32(Tessel3D::NETWORK_PROTOCOL_VERSION).U32(1).U32(0).U32(0).U32(0).U8(0);
-        request.U16(static_cast<uint16_t>(nickname.size())).Text(nickname).U8(1);
+        request.U16(static_cast<uint16_t>(nickname.size())).Append(Text(nickname)).U8(1);
         Receive(peer, Tessel3D::MSG_CONNECT_REQUEST, request);
-        Receive(peer, Tessel3D::MSG_FILE_CHECK, SPayload().U32(0));
+        Receive(peer, Tessel3D::MSG_FILE_CHECK, CWire().U32(0));
         Receive(peer, Tessel3D::MSG_CLIENT_READY, {});
         return static_cast<CRivoClient&>(*m_Server.GetNetwork().GetClients().Get(index));
     }

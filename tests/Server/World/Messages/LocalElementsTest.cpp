@@ -8,6 +8,8 @@
 
 #include "World/Entities/ElementTypes.h"
 #include "World/Entities/ServerEntity.h"
+#include "World/Entities/ServerPed.h"
+#include "World/Entities/ServerVehicle.h"
 
 #include <limits>
 #include <optional>
@@ -30,6 +32,8 @@ struct SLocalElement
     int m_Cut = 0;
     // Written over the position inside the sync data.
     std::optional<float> m_PositionX;
+    // A ped's sync data puts it in the driver's seat of this vehicle.
+    std::optional<int32_t> m_DrivenVehicle;
 };
 
 SLocalElement Ped(Vector3D position = {})
@@ -54,6 +58,12 @@ SLocalElement Cut(SLocalElement element, int bytes)
     return element;
 }
 
+SLocalElement Driving(SLocalElement ped, int32_t vehicleId)
+{
+    ped.m_DrivenVehicle = vehicleId;
+    return ped;
+}
+
 SLocalElement AtX(SLocalElement element, float x)
 {
     element.m_PositionX = x;
@@ -67,7 +77,7 @@ protected:
     {
         Game().m_Settings.syncLocalEntities = true;
         // A vehicle of the server at the origin.
-        AddElement<CServerEntity>(ELEMENT_VEHICLE, nullptr, {});
+        m_VehicleId = AddElement<CServerEntity>(ELEMENT_VEHICLE, nullptr, {}).GetId();
         ClearRecords();
     }
 
@@ -91,6 +101,14 @@ protected:
             size_t offset = syncStart + (element.m_Type == ELEMENT_PED ? 4 : 48);
             std::memcpy(bytes.data() + offset, &*element.m_PositionX, sizeof(float));
         }
+        if (element.m_DrivenVehicle)
+        {
+            // After i32, three vectors and three f32: u8 vehicle state, i32 vehicle, u8 seat.
+            size_t offset = syncStart + 52;
+            bytes[offset] = static_cast<uint8_t>(EPedVehicleState::InVehicle);
+            std::memcpy(bytes.data() + offset + 1, &*element.m_DrivenVehicle, sizeof(int32_t));
+            bytes[offset + 5] = 0;
+        }
         bytes.resize(bytes.size() - element.m_Cut);
         return bytes;
     }
@@ -104,9 +122,9 @@ protected:
         std::vector<std::vector<uint8_t>> answers = m_pTransport->PayloadsOf(MSG_LOCAL_ELEMENT_ANSWER);
         if (answers.size() != 1 || answers[0].size() != 20)
             return std::nullopt;
-        SPayload expected;
-        expected.U32(element.m_Type).U32(CLIENT_VALUE).Add(CLIENT_ID);
-        EXPECT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.end(), answers[0].begin()));
+        CWire expected;
+        expected.U32(element.m_Type).U32(CLIENT_VALUE).Value(CLIENT_ID);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), answers[0].begin()));
         int32_t id;
         std::memcpy(&id, answers[0].data() + 16, sizeof(id));
         return id;
@@ -114,6 +132,7 @@ protected:
 
     CRivoClient& m_Ann;
     CRivoClient& m_Bob;
+    int32_t m_VehicleId;
 };
 
 } // namespace
@@ -136,6 +155,7 @@ TEST_F(LocalElementsTest, AcceptedElementsAreSyncedByTheirCreatorRefusedOnesAnsw
         {"a vehicle with a byte over", Cut(Vehicle({50, 50, 0}), -1), false},
         {"a ped at no number", AtX(Ped(), std::numeric_limits<float>::quiet_NaN()), false},
         {"a vehicle at infinity", AtX(Vehicle({50, 0, 0}), INFINITE), false},
+        {"a ped driving the server's vehicle, with a byte over", Cut(Driving(Ped(), m_VehicleId), -1), false},
     };
     for (const auto& test : cases)
     {
@@ -156,6 +176,8 @@ TEST_F(LocalElementsTest, AcceptedElementsAreSyncedByTheirCreatorRefusedOnesAnsw
         EXPECT_TRUE(pElement->HasFlags(NETOBJECT_ALWAYS_EXIST_FOR_SYNCER)) << test.m_pName;
         EXPECT_TRUE(pElement->HasFlags2(NETOBJECT2_TRANSIENT)) << test.m_pName;
     }
+    // The refused driver left the seat it took while it was read.
+    EXPECT_FALSE(static_cast<CServerVehicle*>(Elements().GetElement(m_VehicleId))->HasOccupants());
     EXPECT_TRUE(m_pTransport->m_Disconnects.empty());
 }
 
@@ -166,7 +188,7 @@ TEST_F(LocalElementsTest, ElementsGoWithTheirCreatorsReleaseAndWithTheLastClient
     ASSERT_TRUE(released && left);
     // Bob has the ped too; Ann's release takes it all the same.
     Elements().SetCreatedFor(Elements().GetElement(*released), m_Bob.GetIndex(), true);
-    Receive(m_Ann, MSG_ELEMENT_DESTROY, SPayload().U16(1).I32(*released));
+    Receive(m_Ann, MSG_ELEMENT_DESTROY, CWire().U16(1).I32(*released));
     EXPECT_FALSE(Elements().GetElement(*released));
     ASSERT_TRUE(Elements().GetElement(*left));
     m_Server.GetNetwork().OnDisconnect(m_Ann.GetPeer(), 0);
@@ -176,7 +198,7 @@ TEST_F(LocalElementsTest, ElementsGoWithTheirCreatorsReleaseAndWithTheLastClient
 TEST_F(LocalElementsTest, NothingIsCreatedWithoutTheSettingOrFromAShortHeader)
 {
     size_t elementsBefore = Elements().GetElementCount();
-    Receive(m_Ann, MSG_LOCAL_PED, SPayload().U32(CLIENT_VALUE).U32(0));
+    Receive(m_Ann, MSG_LOCAL_PED, CWire().U32(CLIENT_VALUE).U32(0));
     Game().m_Settings.syncLocalEntities = false;
     EXPECT_FALSE(Create(Ped()));
     EXPECT_EQ(Elements().GetElementCount(), elementsBefore);
