@@ -296,6 +296,14 @@ int RunLoadMode(const SOptions& options)
                 result.m_Ready, load.m_Clients, number(result.m_Sent), number(result.m_Received),
                 number(result.m_BytesReceived), number(result.m_SyncRecords), number(result.m_SyncUpdates),
                 number(result.m_Malformed), result.m_Seconds);
+    if (result.m_Ready > 0 && result.m_Seconds > 0.0)
+    {
+        double clientSeconds = result.m_Ready * result.m_Seconds;
+        std::printf("per client per second: %.0f bytes, %.1f sync records, %.1f sync updates\n",
+                    static_cast<double>(result.m_BytesReceived) / clientSeconds,
+                    static_cast<double>(result.m_SyncRecords) / clientSeconds,
+                    static_cast<double>(result.m_SyncUpdates) / clientSeconds);
+    }
     return ran ? 0 : 1;
 }
 
