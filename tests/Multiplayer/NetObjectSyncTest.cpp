@@ -54,10 +54,17 @@ protected:
     CTestElement* m_pSecond;
 };
 
-TEST_F(NetObjectSyncTest, SyncPassSendsEachClientTheRecordsOfWhatOthersSync)
+TEST_F(NetObjectSyncTest, SyncPassSendsEachClientWhatTheOthersReportedOnce)
 {
     m_Manager.SetSyncSendOptions(NET_PRIORITY_HIGH, NET_SEND_UNSEQUENCED);
     m_pSecond->SetSyncer(m_pOther, false);
+    m_Transport.m_Sends.clear();
+    // The create records carried the sync data: nothing is new yet.
+    m_Manager.SendSync();
+    EXPECT_TRUE(m_Transport.m_Sends.empty());
+
+    ReadBatch(m_pSyncer, CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(m_pElement->GetId(), {0x34, 0x12})));
+    ReadBatch(m_pOther, CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(m_pSecond->GetId(), {0x78, 0x56})));
     m_Transport.m_Sends.clear();
     m_Manager.SendSync();
 
@@ -73,6 +80,10 @@ TEST_F(NetObjectSyncTest, SyncPassSendsEachClientTheRecordsOfWhatOthersSync)
         EXPECT_EQ(send.m_Flags, NET_SEND_UNSEQUENCED);
         EXPECT_EQ(send.m_Channel, 1);
     }
+
+    m_Transport.m_Sends.clear();
+    m_Manager.SendSync();
+    EXPECT_TRUE(m_Transport.m_Sends.empty());
 }
 
 TEST_F(NetObjectSyncTest, BatchesApplyOnlyTheSyncersRecordsAndSkipFaultyOnes)

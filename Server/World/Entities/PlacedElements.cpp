@@ -41,6 +41,8 @@ bool CServerPlacedElement::WritePosition(Stream* pStream) const
 CServerPickup::CServerPickup(CRivoServerManager& game)
     : CServerPlacedElement(game, game.m_Classes.m_pPickup, ELEMENT_PICKUP)
 {
+    // Pickups stream by their own distances, so the configured pickup distances apply.
+    SetFlags(NETOBJECT_DISTANCE_STREAMING, true);
     SetStreamInDistance(game.m_Settings.pickupStreamInDistance);
     SetStreamOutDistance(game.m_Settings.pickupStreamOutDistance);
 }

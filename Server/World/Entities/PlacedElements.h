@@ -24,7 +24,7 @@ protected:
     Tessel3D::Vector3D m_Position;
 };
 
-// Streamed by the server's pickup distances.
+// Streamed in and out by the server's pickup distances.
 class CServerPickup : public CServerPlacedElement
 {
 public:

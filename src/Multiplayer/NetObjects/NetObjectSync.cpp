@@ -43,7 +43,10 @@ void CNetObjectMgr::SendSync()
             [&](size_t slot)
             {
                 CNetObject* pObject = m_Objects[slot];
-                if (!pObject->HasFlags(NETOBJECT_SEND_SYNC) || !pObject->ShouldSendSyncTo(pClient.Get()))
+                // A client that was sent the syncer's last report (or the create
+                // record since) already has it: unchanged records are not resent.
+                if (!pObject->IsSyncFreshFor(index) || !pObject->HasFlags(NETOBJECT_SEND_SYNC) ||
+                    !pObject->ShouldSendSyncTo(pClient.Get()))
                     return;
                 std::span<const uint8_t> record = m_pStreamIndex->GetSyncRecord(pObject);
                 if (record.empty())

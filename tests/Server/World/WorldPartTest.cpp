@@ -84,7 +84,8 @@ TEST(WorldPartTest, IntervalSyncGoesOutEverySyncIntervalWithTheConfiguredOptions
     const struct
     {
         const char* m_pConfig;
-        // Sync batches Bob gets at the pulses of 1000, 1050 and 1100 ms.
+        // Sync batches Bob gets at the pulses of 1000, 1050 and 1100 ms, Ann
+        // reporting before each.
         size_t m_Batches;
         int m_Priority;
         int m_Flags;
@@ -101,10 +102,12 @@ TEST(WorldPartTest, IntervalSyncGoesOutEverySyncIntervalWithTheConfiguredOptions
         CWorldPartServer server(test.m_pConfig);
         CNetMachine& ann = server.Join("Ann");
         CNetMachine& bob = server.Join("Bob");
-        server.AddSyncedPed(ann, bob);
+        CServerPed& ped = server.AddSyncedPed(ann, bob);
         std::vector<SRecordedSend> batches;
         for (uint64_t nowMs : {1000, 1050, 1100})
         {
+            // Ann reports the ped before every pulse.
+            ped.MarkSyncFresh();
             for (const SRecordedSend& send : server.PulseAt(nowMs, MSG_ELEMENT_SYNC))
                 batches.push_back(send);
         }

@@ -131,7 +131,8 @@ public:
     }
     // Replay sync: records a syncer reports go on at once to the element's other clients.
     void SetReplaySync(bool bReplay) { m_bReplaySync = bReplay; }
-    // Message 4 to every joined client with the sync records of the elements it has.
+    // Message 4 to every joined client with the sync records of the elements it has
+    // whose syncer reported since that client was last sent their state.
     void SendSync();
 
     // Element messages from clients.
