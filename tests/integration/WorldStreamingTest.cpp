@@ -155,6 +155,12 @@ std::map<int32_t, int32_t> ServerSyncers(WorldClients& world, const std::vector<
     return syncers;
 }
 
+// The server read every sync record a syncer sent back at the size it declared.
+bool ReadEverySyncRecord(WorldClients& world)
+{
+    return world.Process().GetOutput().find("Skipped a sync record") == std::string::npos;
+}
+
 uint64_t MalformedCount(std::initializer_list<const SWorldClient*> clients)
 {
     uint64_t count = 0;
@@ -184,13 +190,8 @@ const SRecordCase RECORD_CASES[] = {
      "e.engine = true e.strongGrip = true e.lockedStatus = 2 e.interior = 3",
      ELEMENT_TYPE_VEHICLE,
      // Model, interior, second byte; flags (strong grip, engine), locked status, colour indices.
-     CWireBytes()
-         .Value<int32_t>(400)
-         .Value<uint8_t>(3)
-         .Value<uint8_t>(0)
-         .Value<uint32_t>(5)
-         .Value<uint8_t>(2)
-         .Value<uint32_t>(0x04030201),
+     CWireBytes().Value<int32_t>(400).Value<uint8_t>(3).Value<uint8_t>(0).Value<uint32_t>(5).Value<uint8_t>(2).Append(
+         {1, 2, 3, 4}),
      // Matrix, velocity, turn velocity; sync flags, health, three values; the
      // tail flag and value, no damage, no pair.
      CWireBytes()
@@ -404,6 +405,7 @@ TEST(WorldStreamingTest, ElementsStreamByDistanceAndDimension)
         }
     }
     EXPECT_EQ(MalformedCount({&alice, &bob}), 0u);
+    EXPECT_TRUE(ReadEverySyncRecord(world)) << world.Process().GetOutput();
 }
 
 TEST(WorldStreamingTest, SyncFlowsFromTheSyncerAloneAndALeavingSyncerHandsOn)
@@ -432,19 +434,30 @@ TEST(WorldStreamingTest, SyncFlowsFromTheSyncerAloneAndALeavingSyncerHandsOn)
     EXPECT_FALSE(dave.Has(players["alice"]));
     EXPECT_FALSE(alice.Has(players["dave"]));
 
-    // Alice syncs her player: Bob and Carl get her data as she sent it.
+    // Alice syncs her player and the ped, moved 2 units along x (the position
+    // follows the ped's i32 first field): Bob and Carl get both as she sent them.
     alice.m_Sync.m_Health = 55.0f;
     alice.m_Sync.m_Heading = 0.5f;
     alice.m_Sync.m_CurrentHeading = 0.25f;
     alice.m_Sync.m_Weapon = 22;
+    SBotElement movedPed = *alice.m_World.Find(ped);
+    const float pedX = 7.0f;
+    std::memcpy(movedPed.m_SyncData.data() + sizeof(int32_t), &pedX, sizeof(pedX));
+    alice.m_World.AddElement(ped, movedPed);
     ASSERT_TRUE(world.Walk(alice, {1, 2, 3}));
     const Bytes aliceData = PlayerSyncData(alice.m_Sync);
     ASSERT_TRUE(world.Until(
         [&]
         {
-            return bob.m_World.Find(players["alice"])->m_SyncData == aliceData &&
-                   carl.m_World.Find(players["alice"])->m_SyncData == aliceData;
+            for (const SWorldClient* pClient : {&bob, &carl})
+            {
+                if (pClient->m_World.Find(players["alice"])->m_SyncData != aliceData ||
+                    pClient->m_World.Find(ped)->m_SyncData != movedPed.m_SyncData)
+                    return false;
+            }
+            return true;
         }));
+    EXPECT_EQ(world.Lua("return getElementFromId(" + std::to_string(ped) + ").position.x"), "7.0");
 
     // Bob's batch carries a record for Alice's player before his own: his own is
     // applied, hers skipped.
@@ -499,6 +512,7 @@ TEST(WorldStreamingTest, SyncFlowsFromTheSyncerAloneAndALeavingSyncerHandsOn)
             << "dave never had the ped";
     }
     EXPECT_EQ(MalformedCount({&bob, &carl, &dave}), 0u);
+    EXPECT_TRUE(ReadEverySyncRecord(world)) << world.Process().GetOutput();
 }
 
 namespace
