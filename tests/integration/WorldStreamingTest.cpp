@@ -1,10 +1,10 @@
 // The replicated world end to end, through the server binary with headless bots:
 // elements that scripts create stream in and out by distance and dimension with
 // create records laid out byte for byte, the first client to have an element
-// syncs it, sync flows from the syncer alone to the element's other clients, a
-// leaving syncer hands its elements on, element data, names and parents reach
-// exactly the clients that have the element, and transient elements go with their
-// last owner.
+// syncs it, a driver syncs the vehicle, sync flows from the syncer alone to the
+// element's other clients, a leaving syncer hands its elements on, element
+// data, names and parents reach exactly the clients that have the element, and
+// transient elements go with their last owner.
 
 #include "WorldClients.h"
 
@@ -488,6 +488,38 @@ TEST(WorldStreamingTest, SyncFlowsFromTheSyncerAloneAndALeavingSyncerHandsOn)
     EXPECT_TRUE(RecordsOf(dave, MSG_ELEMENT_SYNC, players["alice"]).empty());
     EXPECT_EQ(bob.m_World.Find(players["alice"])->m_SyncData, aliceData);
 
+    // Bob takes the driver's seat of a vehicle Alice streamed in first: he syncs it
+    // from then on, and the move he reports reaches Alice and Carl.
+    const int32_t car = world.LuaNumber("return game.createVehicle(400, {15, 0, 0}).id");
+    ASSERT_GE(car, 0);
+    ASSERT_TRUE(world.AwaitStreamCheck());
+    ASSERT_TRUE(alice.Has(car) && bob.Has(car) && carl.Has(car));
+    EXPECT_EQ(bob.m_World.Find(car)->m_Syncer, alice.m_World.GetClientIndex());
+    bob.m_Sync.m_VehicleState = 3;
+    bob.m_Sync.m_VehicleId = car;
+    bob.m_Sync.m_Seat = 0;
+    ASSERT_TRUE(world.Walk(bob, {15, 0, 0}));
+    const SWorldClient* const together[] = {&alice, &bob, &carl};
+    auto allSee = [&](auto holds)
+    {
+        return world.Until(
+            [&]
+            {
+                return std::all_of(std::begin(together), std::end(together),
+                                   [&](const SWorldClient* pClient) { return holds(*pClient->m_World.Find(car)); });
+            });
+    };
+    ASSERT_TRUE(allSee([&](const SBotElement& element) { return element.m_Syncer == bob.m_World.GetClientIndex(); }));
+    EXPECT_EQ(world.Lua("return getElementFromId(" + std::to_string(car) + "):getOccupant(0).id"),
+              std::to_string(players["bob"]));
+    SBotElement movedCar = *bob.m_World.Find(car);
+    const float carX = 16.0f;
+    std::memcpy(movedCar.m_SyncData.data() + 12 * sizeof(float), &carX, sizeof(carX)); // row 3 of the matrix
+    bob.m_World.AddElement(car, movedCar);
+    ASSERT_TRUE(world.Walk(bob, {16, 0, 0}));
+    ASSERT_TRUE(allSee([&](const SBotElement& element) { return element.m_SyncData == movedCar.m_SyncData; }));
+    EXPECT_EQ(world.Lua("return getElementFromId(" + std::to_string(car) + ").position.x"), "16.0");
+
     // Alice leaves: her player goes, and Bob, the lowest client left that has the
     // ped, syncs it.
     world.Leave("alice");
@@ -629,6 +661,20 @@ TEST(WorldStreamingTest, DataNamesAndParentsReachExactlyTheClientsThatHaveTheEle
     }
     EXPECT_EQ(TextOf(*bob.m_World.Find(CRATE), "secret"), "kept") << "data kept from the clients reaches newcomers";
     EXPECT_EQ(TextOf(*alice.m_World.Find(CRATE), "secret"), "<none>");
+
+    // The holder moves to another dimension, which both are told of; the crate,
+    // its child, is in its parent's dimension: both leave both clients.
+    ASSERT_EQ(world.Lua("holder.dimension = 3 return holder.dimension"), "3");
+    ASSERT_TRUE(world.AwaitStreamCheck());
+    const Bytes moved = ElementEntry(HOLDER).Value<int32_t>(3);
+    for (const SWorldClient* pClient : {&alice, &bob})
+    {
+        SCOPED_TRACE(pClient->m_Name);
+        EXPECT_FALSE(pClient->Has(CRATE) || pClient->Has(HOLDER));
+        EXPECT_TRUE(std::any_of(pClient->m_Received.begin(), pClient->m_Received.end(),
+                                [&](const SBotMessage& message)
+                                { return message.m_Id == MSG_ELEMENT_DIMENSION && message.m_Payload == moved; }));
+    }
     EXPECT_EQ(MalformedCount({&alice, &bob}), 0u);
 }
 
