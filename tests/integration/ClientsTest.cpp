@@ -6,6 +6,8 @@
 #include "GameServer.h"
 #include "ServerConfig.h"
 
+#include "TestSupport/WireBytes.h"
+
 #include "Bot/BotMessages.h"
 #include "Bot/RawDatagramSocket.h"
 #include "Multiplayer/NetMachines/DisconnectReason.h"
@@ -27,38 +29,11 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-// A payload written field by field, as the server writes it.
-class Payload
+// A player's description: no flags, the first game, no player element, no data.
+Bytes Description(std::string_view name)
 {
-public:
-    template <class T> Payload& Value(T value)
-    {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(&value);
-        m_Bytes.insert(m_Bytes.end(), pBytes, pBytes + sizeof(T));
-        return *this;
-    }
-    // A string shorter than 128 bytes: its one-byte length and its bytes.
-    Payload& String(std::string_view text)
-    {
-        m_Bytes.push_back(static_cast<uint8_t>(text.size()));
-        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    // A player's description: no flags, the first game, no player element, no data.
-    Payload& Description(std::string_view name)
-    {
-        return Value<uint8_t>(0).Value<uint8_t>(1).Value<int32_t>(-1).String(name).Value<uint16_t>(0);
-    }
-    Payload& Append(const Bytes& bytes)
-    {
-        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    operator Bytes() const { return m_Bytes; }
-
-private:
-    Bytes m_Bytes;
-};
+    return CWireBytes().Value<uint8_t>(0).Value<uint8_t>(1).Value<int32_t>(-1).String(name).Value<uint16_t>(0);
+}
 
 std::vector<uint32_t> IdsOf(const std::deque<SBotMessage>& inbox)
 {
@@ -118,22 +93,22 @@ TEST(ClientsTest, AdmissionSendsFileListVariablesAcceptanceNamesAndClientList)
     EXPECT_EQ(IdsOf(pAlice->GetInbox()),
               (std::vector<uint32_t>{MSG_FILE_CHECK, MSG_CVARS, MSG_CONNECT_ACCEPTED, MSG_GAME_MODE, MSG_SERVER_NAME}));
     std::vector<Bytes> expected = {
-        Payload().Value<uint32_t>(1).String("data/check.dat"),
-        Payload().Value<uint16_t>(1).Value<uint8_t>(14).String("weather").String("sunny"),
-        Payload()
+        CWireBytes().Value<uint32_t>(1).String("data/check.dat"),
+        CWireBytes().Value<uint16_t>(1).Value<uint8_t>(14).String("weather").String("sunny"),
+        CWireBytes()
             .Value<uint32_t>(0)
             .Value(server.GetPort())
             .String("")
             .Value<uint16_t>(30)
             .Value<uint8_t>(0)
             .Value<uint8_t>(1),
-        Payload().String("Testing"),
-        Payload().String("Test Server"),
+        CWireBytes().String("Testing"),
+        CWireBytes().String("Test Server"),
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(pAlice->GetInbox()[i].m_Payload, expected[i]) << "message " << pAlice->GetInbox()[i].m_Id;
-    EXPECT_EQ(list->m_Payload,
-              Bytes(Payload().Value<uint16_t>(1).Value<uint16_t>(8).Value<uint32_t>(0).Description("Alice")));
+    EXPECT_EQ(list->m_Payload, Bytes(CWireBytes().Value<uint16_t>(1).Value<uint16_t>(8).Value<uint32_t>(0).Append(
+                                   Description("Alice"))));
     EXPECT_TRUE(server.Process().WaitForOutput("CONNECT: 127.0.0.1 is attempting to connect\n"));
 
     std::unique_ptr<CBotClient> pBob = server.Connect();
@@ -141,16 +116,16 @@ TEST(ClientsTest, AdmissionSendsFileListVariablesAcceptanceNamesAndClientList)
     ASSERT_TRUE(pBob && pBob->SendConnectRequest(request));
     std::optional<SBotMessage> bobList = pBob->WaitFor(MSG_CLIENT_LIST);
     ASSERT_TRUE(bobList);
-    EXPECT_EQ(bobList->m_Payload, Bytes(Payload()
+    EXPECT_EQ(bobList->m_Payload, Bytes(CWireBytes()
                                             .Value<uint16_t>(2)
                                             .Value<uint16_t>(8)
                                             .Value<uint32_t>(0)
-                                            .Description("Alice")
+                                            .Append(Description("Alice"))
                                             .Value<uint32_t>(1)
-                                            .Description("Bob")));
+                                            .Append(Description("Bob"))));
     std::optional<SBotMessage> joined = pAlice->WaitFor(MSG_CLIENT_JOINED);
     ASSERT_TRUE(joined);
-    EXPECT_EQ(joined->m_Payload, Bytes(Payload().Value<uint16_t>(1).Value<uint32_t>(1).Description("Bob")));
+    EXPECT_EQ(joined->m_Payload, Bytes(CWireBytes().Value<uint16_t>(1).Value<uint32_t>(1).Append(Description("Bob"))));
 }
 
 TEST(ClientsTest, EachRefusalLogsItsReasonAndDisconnectsWithItsCode)
@@ -385,7 +360,7 @@ TEST(ClientsTest, ReadyClientGetsRunningResourcesTheWorldItsPlayerAndTheJoinedNo
     EXPECT_EQ(resources[0].m_Name, "withclient");
     ASSERT_EQ(resources[0].m_Scripts.size(), 1u);
     EXPECT_EQ(resources[0].m_Scripts[0].m_Text, "print('client')");
-    EXPECT_EQ(pBob->WaitFor(MSG_OWN_PLAYER)->m_Payload, Bytes(Payload().Value<int32_t>(-1)));
+    EXPECT_EQ(pBob->WaitFor(MSG_OWN_PLAYER)->m_Payload, Bytes(CWireBytes().Value<int32_t>(-1)));
 }
 
 TEST(ClientsTest, ScriptsSeeConnectJoinChatCommandsKeysAndQuit)
@@ -439,7 +414,7 @@ addEventHandler("OnPlayerQuit", function(event, client, reason) print("quit " ..
     EXPECT_TRUE(process.WaitForOutput("quit Bob 6\n")) << process.GetOutput();
     std::optional<SBotMessage> left = pWatcher->WaitFor(MSG_CLIENT_LEFT);
     ASSERT_TRUE(left);
-    EXPECT_EQ(left->m_Payload, Bytes(Payload().Value<uint16_t>(1).Value<uint32_t>(0)));
+    EXPECT_EQ(left->m_Payload, Bytes(CWireBytes().Value<uint16_t>(1).Value<uint32_t>(0)));
     EXPECT_EQ(process.GetOutput().find("blocked handler ran"), std::string::npos);
     EXPECT_EQ(process.GetOutput().find("'nosuchcommand' is not recognized"), std::string::npos);
 }
@@ -587,7 +562,7 @@ TEST(ClientsTest, QueryIsAnsweredFromTheServersState)
         bytes.push_back(0);
         return bytes;
     };
-    Bytes expected = Payload()
+    Bytes expected = CWireBytes()
                          .Append(header)
                          .Value<uint8_t>(0x81)
                          .Value<uint8_t>(1)

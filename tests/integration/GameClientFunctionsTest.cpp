@@ -5,6 +5,8 @@
 
 #include "GameServer.h"
 
+#include "TestSupport/WireBytes.h"
+
 #include "Multiplayer/Transport/MessageIds.h"
 
 #include <gtest/gtest.h>
@@ -19,31 +21,11 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-// Little-endian fields of a message payload.
-class PayloadBuilder
+// Message 6: u32 byte count, u32 colour, the text.
+Bytes Chat(std::string_view text, uint32_t colour)
 {
-public:
-    PayloadBuilder& U8(uint8_t value) { return Raw(&value, sizeof(value)); }
-    PayloadBuilder& U32(uint32_t value) { return Raw(&value, sizeof(value)); }
-    PayloadBuilder& F32(float value) { return Raw(&value, sizeof(value)); }
-    PayloadBuilder& Text(std::string_view text) { return Raw(text.data(), text.size()); }
-    // Message 6: u32 byte count, u32 colour, the text.
-    PayloadBuilder& Chat(std::string_view text, uint32_t colour)
-    {
-        return U32(static_cast<uint32_t>(text.size())).U32(colour).Text(text);
-    }
-    operator Bytes() const { return m_Bytes; }
-
-private:
-    PayloadBuilder& Raw(const void* pData, size_t size)
-    {
-        auto* pBytes = static_cast<const uint8_t*>(pData);
-        m_Bytes.insert(m_Bytes.end(), pBytes, pBytes + size);
-        return *this;
-    }
-
-    Bytes m_Bytes;
-};
+    return CWireBytes().Value(static_cast<uint32_t>(text.size())).Value(colour).Append(Bytes(text.begin(), text.end()));
+}
 
 Bytes NextPayload(CBotClient& bot, uint32_t messageId)
 {
@@ -54,7 +36,7 @@ Bytes NextPayload(CBotClient& bot, uint32_t messageId)
 // Waits for message 5 naming the element; earlier ones (none yet) are skipped.
 bool WaitForOwnPlayer(CBotClient& bot, int32_t id)
 {
-    const Bytes expected = PayloadBuilder().U32(static_cast<uint32_t>(id));
+    const Bytes expected = CWireBytes().Value(id);
     for (std::optional<SBotMessage> message; (message = bot.WaitFor(MSG_OWN_PLAYER));)
     {
         if (message->m_Payload == expected)
@@ -109,7 +91,7 @@ addCommandHandler("respawn", function(command, parameters, client) spawn(client)
         << process.GetOutput();
     const int32_t second = spawnedId(mark);
     ASSERT_GE(second, 0) << process.GetOutput();
-    EXPECT_EQ(NextPayload(*pAlice, MSG_ELEMENT_DESTROY), Bytes(PayloadBuilder().U8(1).U8(0).U32(first)));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_ELEMENT_DESTROY), Bytes(CWireBytes().Value<uint16_t>(1).Value(first)));
     EXPECT_TRUE(WaitForOwnPlayer(*pAlice, second));
 }
 
@@ -131,12 +113,13 @@ end)
     ASSERT_TRUE(pAlice && pBob);
     ASSERT_TRUE(pAlice->SendCommand("tell", ""));
 
-    EXPECT_EQ(NextPayload(*pAlice, MSG_CHAT), Bytes(PayloadBuilder().Chat("to all", 0xFF00FF00)));
-    EXPECT_EQ(NextPayload(*pAlice, MSG_CHAT), Bytes(PayloadBuilder().Chat("just you", 0xFF0000FF)));
-    EXPECT_EQ(NextPayload(*pAlice, MSG_CAMERA_FADE), Bytes(PayloadBuilder().U8(0x03).F32(2.5f).U32(0x11223344)));
-    EXPECT_EQ(NextPayload(*pAlice, MSG_CAMERA_FADE), Bytes(PayloadBuilder().U8(0x00).F32(1.0f)));
-    EXPECT_EQ(NextPayload(*pBob, MSG_CHAT), Bytes(PayloadBuilder().Chat("to all", 0xFF00FF00)));
-    EXPECT_EQ(NextPayload(*pBob, MSG_CHAT), Bytes(PayloadBuilder().Chat("not you", 0x80808080)));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_CHAT), Chat("to all", 0xFF00FF00));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_CHAT), Chat("just you", 0xFF0000FF));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_CAMERA_FADE),
+              Bytes(CWireBytes().Value<uint8_t>(0x03).Value<float>(2.5f).Value<uint32_t>(0x11223344)));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_CAMERA_FADE), Bytes(CWireBytes().Value<uint8_t>(0x00).Value<float>(1.0f)));
+    EXPECT_EQ(NextPayload(*pBob, MSG_CHAT), Chat("to all", 0xFF00FF00));
+    EXPECT_EQ(NextPayload(*pBob, MSG_CHAT), Chat("not you", 0x80808080));
     pAlice->Pump(100);
     EXPECT_FALSE(pAlice->WaitFor(MSG_CHAT, 0)) << "alice is left out of the last line";
     EXPECT_FALSE(pBob->WaitFor(MSG_CAMERA_FADE, 0));
@@ -157,9 +140,10 @@ addCommandHandler("quick", function(command, parameters, client) game.quickMatch
     ASSERT_TRUE(pAlice && pBob);
 
     ASSERT_TRUE(pAlice->SendCommand("host", ""));
-    EXPECT_EQ(NextPayload(*pAlice, MSG_FOUR_HOST_SESSION), Bytes(PayloadBuilder().U32(9).U32(4)));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_FOUR_HOST_SESSION), Bytes(CWireBytes().Value<uint32_t>(9).Value<uint32_t>(4)));
     ASSERT_TRUE(pBob->SendCommand("join", ""));
-    EXPECT_EQ(NextPayload(*pBob, MSG_FOUR_JOIN_SESSION), Bytes(PayloadBuilder().U32(9).U32(4).U32(0)));
+    EXPECT_EQ(NextPayload(*pBob, MSG_FOUR_JOIN_SESSION),
+              Bytes(CWireBytes().Value<uint32_t>(9).Value<uint32_t>(4).Value<uint32_t>(0)));
     ASSERT_TRUE(pAlice->SendCommand("quick", ""));
-    EXPECT_EQ(NextPayload(*pAlice, MSG_FOUR_QUICK_MATCH), Bytes(PayloadBuilder().U32(8).U32(3)));
+    EXPECT_EQ(NextPayload(*pAlice, MSG_FOUR_QUICK_MATCH), Bytes(CWireBytes().Value<uint32_t>(8).Value<uint32_t>(3)));
 }

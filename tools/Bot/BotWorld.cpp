@@ -65,7 +65,7 @@ bool MeasureCreateFields(uint32_t type, const uint8_t* pData, size_t size, size_
         fields = POSITION_FIELDS + sizeof(float); // size
         break;
     case ELEMENT_TYPE_DUMMY:
-        fields = POSITION_FIELDS;
+        fields = 0; // a dummy's position stays on the server
         break;
     default:
         fields = size;
