@@ -87,6 +87,8 @@ bool WorldClients::Start(const std::string& elements)
     WriteLuaResource(m_Server.Process(), "world", WORLD_SCRIPT);
     return m_Server.Start(elements +
                           "<streamindistance>50</streamindistance><streamoutdistance>100</streamoutdistance>"
+                          "<pickupstreamindistance>50</pickupstreamindistance>"
+                          "<pickupstreamoutdistance>100</pickupstreamoutdistance>"
                           "<streaminterval>500</streaminterval><resources><resource src=\"world\"/></resources>") &&
            m_Server.Process().WaitForOutput(" Resources loaded, ");
 }

@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 using namespace Tessel3D;
 using namespace VortanBot;
@@ -302,11 +303,13 @@ TEST(WorldStreamingTest, CreateRecordsFollowTheLayoutOfEachKind)
 namespace
 {
 
-// Entities stream by distance; the other kinds reach every client in their dimension.
-const char* const DISTANCE_KINDS[] = {"game.createVehicle(400, spot)", "game.createPed(7, spot)",
-                                      "game.createObject(1337, spot)", "game.createBuilding(1338, spot)"};
-const char* const DIMENSION_KINDS[] = {"game.createBlip(3, spot)", "game.createPickup(1242, spot)",
-                                       "game.createSphere(spot)", "game.createDummyElement(spot)"};
+// Entities and pickups stream by distance (the fixture gives pickups the same
+// distances as the rest); the other kinds reach every client in their dimension.
+const std::vector<const char*> DISTANCE_KINDS = {"game.createVehicle(400, spot)", "game.createPed(7, spot)",
+                                                 "game.createObject(1337, spot)", "game.createBuilding(1338, spot)",
+                                                 "game.createPickup(1242, spot)"};
+const std::vector<const char*> DIMENSION_KINDS = {"game.createBlip(3, spot)", "game.createSphere(spot)",
+                                                  "game.createDummyElement(spot)"};
 
 // The elements of each kind list in each of dimensions 0 and 1.
 enum EGroup : unsigned
