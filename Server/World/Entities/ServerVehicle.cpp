@@ -183,7 +183,11 @@ void CServerVehicle::RandomiseColours()
     if (set.m_bRGB)
         std::copy(std::begin(set.m_Colours), std::end(set.m_Colours), m_Colours.m_RGB.begin());
     else
-        std::copy(std::begin(set.m_Colours), std::end(set.m_Colours), m_Colours.m_Indices.begin());
+    {
+        // Sets read from a file hold colour indices, a byte each.
+        for (size_t colour = 0; colour < m_Colours.m_Indices.size(); ++colour)
+            m_Colours.m_Indices[colour] = static_cast<uint8_t>(set.m_Colours[colour]);
+    }
 }
 
 void CServerVehicle::SendColours() const
