@@ -1,8 +1,8 @@
 #pragma once
 // The game-neutral server, assembled from parts (see ServerPart.h). In life-cycle
-// order: the configuration, the transport with the clients, admission, the
-// messages of admitted clients, the scripts and the server query; a game server
-// inserts its own parts. Besides its parts the server keeps the stop flag and
+// order: the configuration, the transport with the clients, the HTTP resource
+// file server, admission, the messages of admitted clients, the scripts and the
+// server query; a game server inserts its own parts. Besides its parts the server keeps the stop flag and
 // event, the server lock held for each pulse, frame timing and the console line
 // queue.
 
@@ -11,6 +11,7 @@
 #include "FrameTiming.h"
 #include "Network/Admission.h"
 #include "Network/PlayerMessages.h"
+#include "Network/ResourceHttp.h"
 #include "Network/ServerNetwork.h"
 #include "Network/ServerQuery.h"
 #include "Scripts/ServerScripts.h"
@@ -67,6 +68,7 @@ public:
     CConfiguration& GetConfiguration() { return m_Configuration; }
     const SServerSettings& GetSettings() const { return m_Configuration.GetSettings(); }
     CServerNetwork& GetNetwork() { return m_Network; }
+    CResourceHttp& GetResourceHttp() { return m_ResourceHttp; }
     CAdmission& GetAdmission() { return m_Admission; }
     CPlayerMessages& GetPlayerMessages() { return m_PlayerMessages; }
 
@@ -79,6 +81,7 @@ private:
     CServerScripts m_Scripts;
     CConfiguration m_Configuration;
     CServerNetwork m_Network;
+    CResourceHttp m_ResourceHttp;
     CAdmission m_Admission;
     CPlayerMessages m_PlayerMessages;
     CServerQuery m_Query;

@@ -1,5 +1,6 @@
 #include "BaseServer.h"
 #include "Config/ConfigDocument.h"
+#include "NoSocketHttpServer.h"
 
 #include "Engine/FileSystem.h"
 #include "Engine/Log.h"
@@ -16,11 +17,12 @@ using namespace Tessel3D;
 namespace
 {
 
-// A server whose transport opens no socket.
+// A server whose transport and HTTP server open no socket.
 std::unique_ptr<CBaseServer> MakeServer(CFileSystem& fileSystem, const SCommandLine& commandLine = {})
 {
     auto pServer = std::make_unique<CBaseServer>(fileSystem, commandLine);
     pServer->GetNetwork().ReplaceTransport(std::make_unique<CRecordingNetServer>());
+    pServer->GetResourceHttp().ReplaceServer(std::make_unique<CNoSocketHttpServer>());
     return pServer;
 }
 

@@ -4,6 +4,7 @@
 
 #include "BaseServer.h"
 #include "Config/ConfigDocument.h"
+#include "NoSocketHttpServer.h"
 
 #include "Engine/FileSystem.h"
 #include "Engine/ScriptingHost.h"
@@ -31,6 +32,7 @@ protected:
     {
         m_FileSystem.AddDirectoryMount(m_Directory.path.string());
         m_Server.GetNetwork().ReplaceTransport(std::make_unique<CRecordingNetServer>());
+        m_Server.GetResourceHttp().ReplaceServer(std::make_unique<CNoSocketHttpServer>());
     }
 
     // A resource with one server-side Lua script.

@@ -1,0 +1,30 @@
+#pragma once
+// The answer to one HTTP request, decided without touching the connection: the
+// signature for "/sig", a file below the document root (conditional requests and
+// single byte ranges included), or an error status.
+
+#include <boost/beast/http.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace http = boost::beast::http;
+
+using HttpRequest = http::request<http::empty_body>;
+
+struct SHttpReply
+{
+    // Status and header fields; Content-Length is set whenever a body follows.
+    http::response<http::empty_body> head;
+    // A small body (the signature, an error text); empty for HEAD.
+    std::string body;
+    // The file whose bytes follow the header, from fileOffset on; fileLength is 0
+    // for HEAD and for answers without a file.
+    std::ifstream file;
+    uint64_t fileOffset = 0;
+    uint64_t fileLength = 0;
+};
+
+SHttpReply BuildHttpReply(const HttpRequest& request, const std::filesystem::path& documentRoot);

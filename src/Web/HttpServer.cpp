@@ -1,0 +1,131 @@
+#include "Web/HttpServer.h"
+
+#include "ConnectionLimits.h"
+#include "HttpSession.h"
+
+#include "Engine/Log.h"
+#include "Engine/Thread.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <chrono>
+#include <filesystem>
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using Tessel3D::LogError;
+
+namespace
+{
+
+constexpr size_t MAX_CONNECTIONS_PER_ADDRESS = 16;
+constexpr size_t MAX_CONNECTIONS = 512;
+// After a failed accept (out of descriptors, say) the listener waits this long.
+constexpr std::chrono::milliseconds ACCEPT_RETRY_DELAY{100};
+constexpr const char* DOCUMENT_ROOT = "htdocs";
+
+} // namespace
+
+// Declared so that the context goes after the listener and before the limits its
+// connections give back their slots to.
+struct CHttpServer::Impl
+{
+    CConnectionLimits limits{MAX_CONNECTIONS_PER_ADDRESS, MAX_CONNECTIONS};
+    std::filesystem::path documentRoot;
+    uint16_t port = 0;
+    asio::io_context context{1};
+    tcp::acceptor acceptor{context};
+    Tessel3D::CThreadCB thread{"HttpMgr", &Impl::Run, this};
+
+    static uint32_t Run(Tessel3D::CThreadCB*, void* pUser)
+    {
+        static_cast<Impl*>(pUser)->context.run();
+        return 0;
+    }
+
+    asio::awaitable<void> Accept()
+    {
+        asio::steady_timer retry(context);
+        while (acceptor.is_open())
+        {
+            boost::system::error_code error;
+            tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
+            if (error == asio::error::operation_aborted)
+                break;
+            if (error)
+            {
+                retry.expires_after(ACCEPT_RETRY_DELAY);
+                co_await retry.async_wait(asio::redirect_error(asio::use_awaitable, error));
+                continue;
+            }
+            asio::ip::address address = socket.remote_endpoint(error).address();
+            if (error || !limits.TryAdd(address))
+                continue; // the socket closes as it goes
+            auto pSlot = std::make_unique<CConnectionSlot>(limits, address);
+            asio::co_spawn(context, ServeHttpConnection(std::move(socket), std::move(pSlot), documentRoot),
+                           asio::detached);
+        }
+    }
+};
+
+CHttpServer::CHttpServer() = default;
+
+CHttpServer::~CHttpServer()
+{
+    Stop();
+}
+
+bool CHttpServer::Start(const std::string& bindIP, uint16_t port)
+{
+    if (m_pImpl)
+        return false;
+    auto pImpl = std::make_unique<Impl>();
+    boost::system::error_code error;
+    asio::ip::address address =
+        bindIP.empty() ? asio::ip::address(asio::ip::address_v4::any()) : asio::ip::make_address(bindIP, error);
+    tcp::endpoint endpoint(address, port);
+    if (!error)
+        pImpl->acceptor.open(endpoint.protocol(), error);
+    if (!error)
+        pImpl->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error)
+        pImpl->acceptor.bind(endpoint, error);
+    if (!error)
+        pImpl->acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+    {
+        LogError("The HTTP server cannot listen on %s:%hu: %s", bindIP.c_str(), port, error.message().c_str());
+        return false;
+    }
+    pImpl->port = pImpl->acceptor.local_endpoint(error).port();
+    std::error_code noDirectory;
+    pImpl->documentRoot = std::filesystem::current_path(noDirectory) / DOCUMENT_ROOT;
+    asio::co_spawn(pImpl->context, pImpl->Accept(), asio::detached);
+    if (!pImpl->thread.Start())
+    {
+        LogError("The HTTP server cannot start its thread");
+        return false;
+    }
+    m_pImpl = std::move(pImpl);
+    return true;
+}
+
+void CHttpServer::Stop()
+{
+    if (!m_pImpl)
+        return;
+    m_pImpl->context.stop();
+    m_pImpl->thread.Join();
+    m_pImpl.reset();
+}
+
+uint16_t CHttpServer::GetPort() const
+{
+    return m_pImpl ? m_pImpl->port : 0;
+}
