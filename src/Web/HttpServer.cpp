@@ -2,6 +2,7 @@
 
 #include "ConnectionLimits.h"
 #include "HttpSession.h"
+#include "Listener.h"
 
 #include "Engine/Log.h"
 #include "Engine/Thread.h"
@@ -10,11 +11,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
-#include <chrono>
 #include <filesystem>
 
 namespace asio = boost::asio;
@@ -26,8 +23,6 @@ namespace
 
 constexpr size_t MAX_CONNECTIONS_PER_ADDRESS = 16;
 constexpr size_t MAX_CONNECTIONS = 512;
-// After a failed accept (out of descriptors, say) the listener waits this long.
-constexpr std::chrono::milliseconds ACCEPT_RETRY_DELAY{100};
 constexpr const char* DOCUMENT_ROOT = "htdocs";
 
 } // namespace
@@ -49,28 +44,9 @@ struct CHttpServer::Impl
         return 0;
     }
 
-    asio::awaitable<void> Accept()
+    void Serve(tcp::socket socket, std::unique_ptr<CConnectionSlot> pSlot)
     {
-        asio::steady_timer retry(context);
-        while (acceptor.is_open())
-        {
-            boost::system::error_code error;
-            tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
-            if (error == asio::error::operation_aborted)
-                break;
-            if (error)
-            {
-                retry.expires_after(ACCEPT_RETRY_DELAY);
-                co_await retry.async_wait(asio::redirect_error(asio::use_awaitable, error));
-                continue;
-            }
-            asio::ip::address address = socket.remote_endpoint(error).address();
-            if (error || !limits.TryAdd(address))
-                continue; // the socket closes as it goes
-            auto pSlot = std::make_unique<CConnectionSlot>(limits, address);
-            asio::co_spawn(context, ServeHttpConnection(std::move(socket), std::move(pSlot), documentRoot),
-                           asio::detached);
-        }
+        asio::co_spawn(context, ServeHttpConnection(std::move(socket), std::move(pSlot), documentRoot), asio::detached);
     }
 };
 
@@ -89,15 +65,8 @@ bool CHttpServer::Start(const std::string& bindIP, uint16_t port)
     boost::system::error_code error;
     asio::ip::address address =
         bindIP.empty() ? asio::ip::address(asio::ip::address_v4::any()) : asio::ip::make_address(bindIP, error);
-    tcp::endpoint endpoint(address, port);
     if (!error)
-        pImpl->acceptor.open(endpoint.protocol(), error);
-    if (!error)
-        pImpl->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-    if (!error)
-        pImpl->acceptor.bind(endpoint, error);
-    if (!error)
-        pImpl->acceptor.listen(asio::socket_base::max_listen_connections, error);
+        error = OpenListener(pImpl->acceptor, tcp::endpoint(address, port));
     if (error)
     {
         LogError("The HTTP server cannot listen on %s:%hu: %s", bindIP.c_str(), port, error.message().c_str());
@@ -106,7 +75,12 @@ bool CHttpServer::Start(const std::string& bindIP, uint16_t port)
     pImpl->port = pImpl->acceptor.local_endpoint(error).port();
     std::error_code noDirectory;
     pImpl->documentRoot = std::filesystem::current_path(noDirectory) / DOCUMENT_ROOT;
-    asio::co_spawn(pImpl->context, pImpl->Accept(), asio::detached);
+    Impl& impl = *pImpl;
+    asio::co_spawn(impl.context,
+                   AcceptConnections(impl.acceptor, impl.limits,
+                                     [&impl](tcp::socket socket, std::unique_ptr<CConnectionSlot> pSlot)
+                                     { impl.Serve(std::move(socket), std::move(pSlot)); }),
+                   asio::detached);
     if (!pImpl->thread.Start())
     {
         LogError("The HTTP server cannot start its thread");

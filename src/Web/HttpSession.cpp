@@ -1,7 +1,5 @@
 #include "HttpSession.h"
 
-#include "HttpReply.h"
-
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -21,7 +19,6 @@ namespace
 constexpr std::chrono::seconds READ_TIMEOUT{15};
 // Every block of an answer must be taken by the client within this time.
 constexpr std::chrono::seconds WRITE_TIMEOUT{30};
-constexpr uint32_t MAX_HEADER_SIZE = 8 * 1024;
 constexpr size_t FILE_BLOCK_SIZE = 64 * 1024;
 
 // Writes the buffer with the write timeout; false when the connection failed.
@@ -61,25 +58,40 @@ asio::awaitable<bool> SendReply(beast::tcp_stream& stream, SHttpReply& reply)
 
 } // namespace
 
+asio::awaitable<bool> ReadHttpRequest(beast::tcp_stream& stream, beast::flat_buffer& buffer, HttpRequestParser& parser)
+{
+    parser.header_limit(HTTP_HEADER_LIMIT);
+    beast::error_code error;
+    stream.expires_after(READ_TIMEOUT);
+    co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
+    co_return !error;
+}
+
+asio::awaitable<bool> AnswerHttpRequest(beast::tcp_stream& stream, const HttpRequest& request,
+                                        const std::filesystem::path& documentRoot)
+{
+    SHttpReply reply = BuildHttpReply(request, documentRoot);
+    co_return co_await SendReply(stream, reply) && reply.head.keep_alive();
+}
+
+void CloseHttpConnection(beast::tcp_stream& stream)
+{
+    beast::error_code ignored;
+    stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    stream.close();
+}
+
 asio::awaitable<void> ServeHttpConnection(asio::ip::tcp::socket socket, std::unique_ptr<CConnectionSlot> pSlot,
                                           std::filesystem::path documentRoot)
 {
     beast::tcp_stream stream(std::move(socket));
-    beast::flat_buffer buffer(MAX_HEADER_SIZE);
+    beast::flat_buffer buffer(HTTP_HEADER_LIMIT);
     for (;;)
     {
-        http::request_parser<http::empty_body> parser;
-        parser.header_limit(MAX_HEADER_SIZE);
-        beast::error_code error;
-        stream.expires_after(READ_TIMEOUT);
-        co_await http::async_read(stream, buffer, parser, asio::redirect_error(asio::use_awaitable, error));
-        if (error)
-            break;
-        SHttpReply reply = BuildHttpReply(parser.get(), documentRoot);
-        if (!co_await SendReply(stream, reply) || !reply.head.keep_alive())
+        HttpRequestParser parser;
+        if (!co_await ReadHttpRequest(stream, buffer, parser) ||
+            !co_await AnswerHttpRequest(stream, parser.get(), documentRoot))
             break;
     }
-    beast::error_code ignored;
-    stream.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    stream.close();
+    CloseHttpConnection(stream);
 }

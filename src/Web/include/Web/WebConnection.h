@@ -48,9 +48,11 @@ public:
     // Closes every connection without notifications.
     virtual ~CWebConnection();
 
-    // Listens on the port (0: any free port) on every IPv4 interface. False, with
-    // the connection stopped and the cause logged, when the port cannot be used.
-    bool Listen(uint16_t port);
+    // Listens on the port (0: any free port) on every IPv4 interface. With a
+    // subprotocol, handshakes that do not offer it are refused and the others
+    // select it. False, with the connection stopped and the cause logged, when the
+    // port cannot be used.
+    bool Listen(uint16_t port, const std::string& subprotocol = {});
     // Opens a WebSocket to a "ws://host[:port]/path" URL offering the subprotocol,
     // with the extra header lines ("Name: value\r\n" each) in the handshake. The
     // outcome arrives through Poll: OnConnected, or OnDisconnected when the name,
