@@ -1,10 +1,10 @@
 #pragma once
 // The game-neutral server, assembled from parts (see ServerPart.h). In life-cycle
-// order: the configuration, the transport with the clients, the HTTP resource
-// file server, admission, the messages of admitted clients, the scripts and the
-// server query; a game server inserts its own parts. Besides its parts the server keeps the stop flag and
-// event, the server lock held for each pulse, frame timing and the console line
-// queue.
+// order: the configuration, the transport with the clients, the remote console,
+// the HTTP resource file server, admission, the messages of admitted clients, the
+// scripts and the server query; a game server inserts its own parts. Besides its
+// parts the server keeps the stop flag and event, the server lock held for each
+// pulse, frame timing and the console line queue.
 
 #include "Config/Configuration.h"
 #include "ConsoleQueue.h"
@@ -14,6 +14,7 @@
 #include "Network/ResourceHttp.h"
 #include "Network/ServerNetwork.h"
 #include "Network/ServerQuery.h"
+#include "RemoteConsole/RemoteConsole.h"
 #include "Scripts/ServerScripts.h"
 
 #include "Engine/Thread.h"
@@ -68,6 +69,7 @@ public:
     CConfiguration& GetConfiguration() { return m_Configuration; }
     const SServerSettings& GetSettings() const { return m_Configuration.GetSettings(); }
     CServerNetwork& GetNetwork() { return m_Network; }
+    CRemoteConsole& GetRemoteConsole() { return m_RemoteConsole; }
     CResourceHttp& GetResourceHttp() { return m_ResourceHttp; }
     CAdmission& GetAdmission() { return m_Admission; }
     CPlayerMessages& GetPlayerMessages() { return m_PlayerMessages; }
@@ -81,6 +83,7 @@ private:
     CServerScripts m_Scripts;
     CConfiguration m_Configuration;
     CServerNetwork m_Network;
+    CRemoteConsole m_RemoteConsole;
     CResourceHttp m_ResourceHttp;
     CAdmission m_Admission;
     CPlayerMessages m_PlayerMessages;

@@ -54,14 +54,17 @@ public:
     {
         if (pClient && pClient != m_Server.GetNetwork().GetConsoleClient())
             return;
-        GetRegistry()->Reply(LOG_ERROR,
-                             "'%.*s' is not recognized as an internal or external command, operable program or "
-                             "batch file.",
-                             static_cast<int>(name.size()), name.data());
+        GetRegistry()->Reply(LOG_ERROR, "%s", FormatNotRecognized(name).c_str());
     }
 };
 
 } // namespace
+
+std::string FormatNotRecognized(std::string_view command)
+{
+    return "'" + std::string(command) +
+           "' is not recognized as an internal or external command, operable program or batch file.";
+}
 
 void AddConsoleCommands(CBaseServer& server)
 {
