@@ -79,3 +79,9 @@ SDocumentPath ResolveDocumentPath(const std::filesystem::path& root, std::string
         return {EDocumentPath::NotFound, {}};
     return {EDocumentPath::Found, file};
 }
+
+std::filesystem::path GetWorkingDocumentRoot()
+{
+    std::error_code noDirectory;
+    return std::filesystem::current_path(noDirectory) / "htdocs";
+}

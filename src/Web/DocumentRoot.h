@@ -24,5 +24,9 @@ struct SDocumentPath
     std::filesystem::path file; // the canonical file when found
 };
 
+// "htdocs" below the working directory, where the resource manager publishes the
+// files clients download.
+std::filesystem::path GetWorkingDocumentRoot();
+
 // The target is the request's path without its query ("/a/b.txt").
 SDocumentPath ResolveDocumentPath(const std::filesystem::path& root, std::string_view target);

@@ -1,6 +1,7 @@
 #include "Web/HttpServer.h"
 
 #include "ConnectionLimits.h"
+#include "DocumentRoot.h"
 #include "HttpSession.h"
 #include "Listener.h"
 
@@ -23,7 +24,6 @@ namespace
 
 constexpr size_t MAX_CONNECTIONS_PER_ADDRESS = 16;
 constexpr size_t MAX_CONNECTIONS = 512;
-constexpr const char* DOCUMENT_ROOT = "htdocs";
 
 } // namespace
 
@@ -73,8 +73,7 @@ bool CHttpServer::Start(const std::string& bindIP, uint16_t port)
         return false;
     }
     pImpl->port = pImpl->acceptor.local_endpoint(error).port();
-    std::error_code noDirectory;
-    pImpl->documentRoot = std::filesystem::current_path(noDirectory) / DOCUMENT_ROOT;
+    pImpl->documentRoot = GetWorkingDocumentRoot();
     Impl& impl = *pImpl;
     asio::co_spawn(impl.context,
                    AcceptConnections(impl.acceptor, impl.limits,

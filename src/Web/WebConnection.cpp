@@ -1,5 +1,6 @@
 #include "Web/WebConnection.h"
 
+#include "DocumentRoot.h"
 #include "HttpSession.h"
 #include "Listener.h"
 #include "WebSocketPeer.h"
@@ -38,7 +39,6 @@ constexpr std::chrono::seconds CONNECT_TIMEOUT{15};
 // Handshakes must complete within this time; a quiet connection is pinged after
 // half the idle time and closed when the other side stays silent for all of it.
 constexpr websocket::stream_base::timeout SOCKET_TIMEOUTS{std::chrono::seconds(15), std::chrono::seconds(60), true};
-constexpr const char* DOCUMENT_ROOT = "htdocs";
 
 // Whether the upgrade request's Sec-WebSocket-Protocol list names the subprotocol.
 bool OffersSubprotocol(const HttpRequest& request, std::string_view subprotocol)
@@ -228,8 +228,7 @@ bool CWebConnection::Listen(uint16_t port, const std::string& subprotocol)
         Stop();
         return false;
     }
-    std::error_code noDirectory;
-    impl.documentRoot = std::filesystem::current_path(noDirectory) / DOCUMENT_ROOT;
+    impl.documentRoot = GetWorkingDocumentRoot();
     impl.subprotocol = subprotocol;
     impl.Spawn(AcceptConnections(impl.acceptor, impl.limits,
                                  [&impl](tcp::socket socket, std::unique_ptr<CConnectionSlot> pSlot)
