@@ -13,14 +13,16 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem, const SCommandLine& commandLin
     : m_Scripts(fileSystem), m_Configuration(commandLine, m_Scripts, pContext),
       m_Network(m_Configuration.GetSettings(), m_Scripts.GetResourceMgr(), m_Scripts.GetEvents()),
       m_RemoteConsole(m_Configuration.GetSettings(), m_Scripts.GetResourceMgr().GetCommands()),
-      m_ResourceHttp(m_Configuration.GetSettings()),
-      m_Admission(m_Network, m_Configuration.GetSettings(), m_Configuration.GetConfigVariables(), m_Scripts.GetEvents(),
+      m_Listing(m_Configuration.GetSettings(), m_Network, pContext), m_ResourceHttp(m_Configuration.GetSettings()),
+      m_Admission(m_Network, m_Listing.GetNotifier(), m_Configuration.GetSettings(),
+                  m_Configuration.GetConfigVariables(), m_Scripts.GetEvents(),
                   m_Scripts.GetResourceMgr().GetHost().GetRoot().AddNamespace("server")),
       m_PlayerMessages(m_Network, m_Scripts.GetResourceMgr(), m_Scripts.GetEvents()),
       m_Query(m_Network, m_Configuration.GetSettings(), m_Configuration.GetRules()),
-      m_Parts{&m_Configuration, &m_Network,        &m_RemoteConsole, &m_ResourceHttp,
+      m_Parts{&m_Configuration, &m_Network,        &m_RemoteConsole, &m_Listing, &m_ResourceHttp,
               &m_Admission,     &m_PlayerMessages, &m_Scripts,       &m_Query}
 {
+    m_Network.SetServerListing(&m_Listing.GetNotifier());
     AddConsoleCommands(*this);
     RegisterServerFunctions(*this, m_Scripts.GetResourceMgr().GetHost().GetRoot().AddNamespace("server"));
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The game-neutral server, assembled from parts (see ServerPart.h). In life-cycle
 // order: the configuration, the transport with the clients, the remote console,
-// the HTTP resource file server, admission, the messages of admitted clients, the
-// scripts and the server query; a game server inserts its own parts. Besides its
-// parts the server keeps the stop flag and event, the server lock held for each
-// pulse, frame timing and the console line queue.
+// the server listing, the HTTP resource file server, admission, the messages of
+// admitted clients, the scripts and the server query; a game server inserts its
+// own parts. Besides its parts the server keeps the stop flag and event, the
+// server lock held for each pulse, frame timing and the console line queue.
 
 #include "Config/Configuration.h"
 #include "ConsoleQueue.h"
 #include "FrameTiming.h"
+#include "Listing/ListingPart.h"
 #include "Network/Admission.h"
 #include "Network/PlayerMessages.h"
 #include "Network/ResourceHttp.h"
@@ -70,6 +71,7 @@ public:
     const SServerSettings& GetSettings() const { return m_Configuration.GetSettings(); }
     CServerNetwork& GetNetwork() { return m_Network; }
     CRemoteConsole& GetRemoteConsole() { return m_RemoteConsole; }
+    CListingPart& GetListing() { return m_Listing; }
     CResourceHttp& GetResourceHttp() { return m_ResourceHttp; }
     CAdmission& GetAdmission() { return m_Admission; }
     CPlayerMessages& GetPlayerMessages() { return m_PlayerMessages; }
@@ -84,6 +86,7 @@ private:
     CConfiguration m_Configuration;
     CServerNetwork m_Network;
     CRemoteConsole m_RemoteConsole;
+    CListingPart m_Listing;
     CResourceHttp m_ResourceHttp;
     CAdmission m_Admission;
     CPlayerMessages m_PlayerMessages;

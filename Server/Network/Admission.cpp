@@ -8,6 +8,7 @@
 #include "Config/ConfigVariables.h"
 #include "Config/Passwords.h"
 #include "Game/GameTable.h"
+#include "Listing/ServerListing.h"
 #include "Network/BanFunctions.h"
 #include "Network/ClientMessages.h"
 #include "Network/ServerNetwork.h"
@@ -40,9 +41,10 @@ std::string NicknameFromBytes(std::string_view bytes)
 
 } // namespace
 
-CAdmission::CAdmission(CServerNetwork& network, const SServerSettings& settings, const CConfigVariables& variables,
-                       const SServerEvents& events, ReflectedNamespace& serverNamespace)
-    : m_Network(network), m_Settings(settings), m_ConfigVariables(variables), m_Events(events)
+CAdmission::CAdmission(CServerNetwork& network, IServerListing& listing, const SServerSettings& settings,
+                       const CConfigVariables& variables, const SServerEvents& events,
+                       ReflectedNamespace& serverNamespace)
+    : m_Network(network), m_Listing(listing), m_Settings(settings), m_ConfigVariables(variables), m_Events(events)
 {
     network.HandlePeerMessage(MSG_CONNECT_REQUEST,
                               [this](NetPeer peer, Stream* pPayload) { HandleConnectRequest(peer, pPayload); });
@@ -62,8 +64,7 @@ void CAdmission::Pulse(double)
         FinishPasswordCheck(verdict.m_Ticket, verdict.m_bMatches);
 }
 
-void CAdmission::Refuse(const SConnectAttempt& attempt, uint32_t reason, const char* format,
-                        const std::string& subject)
+void CAdmission::Refuse(const SConnectAttempt& attempt, uint32_t reason, const char* format, const std::string& subject)
 {
     m_Refusals.Log(attempt.m_AddressText, LOG_WARN, format, subject.c_str());
     m_Network.GetTransport().Disconnect(attempt.m_Peer, reason);
@@ -230,6 +231,7 @@ void CAdmission::Admit(const SConnectAttempt& attempt, int32_t slot, const std::
     pClient->SetName(nickname);
     pClient->SetActive(false);
     m_Network.AddClient(slot, pClient.Get());
+    m_Listing.OnPlayerJoined(*pClient);
 
     auto pArguments = MakeRef<CArgumentArray>();
     pArguments->AppendObject(pClient.Get());

@@ -29,6 +29,7 @@ class ReflectedNamespace;
 
 class CConfigVariables;
 class CServerNetwork;
+class IServerListing;
 struct SServerEvents;
 struct SServerSettings;
 
@@ -39,10 +40,11 @@ public:
     static constexpr size_t MAX_PASSWORD_CHECKS_PER_ADDRESS = 2;
     static constexpr size_t MAX_PASSWORD_CHECKS = 32;
 
-    // Handles the connect requests the network receives; registers the ban
-    // functions in the "server" namespace.
-    CAdmission(CServerNetwork& network, const SServerSettings& settings, const CConfigVariables& variables,
-               const SServerEvents& events, Tessel3D::ReflectedNamespace& serverNamespace);
+    // Handles the connect requests the network receives and tells the listing of
+    // every admitted client; registers the ban functions in the "server" namespace.
+    CAdmission(CServerNetwork& network, IServerListing& listing, const SServerSettings& settings,
+               const CConfigVariables& variables, const SServerEvents& events,
+               Tessel3D::ReflectedNamespace& serverNamespace);
 
     // A step of the game run for every admitted client, after "OnPlayerJoin" and
     // before the client receives the configuration variables. A step that returns
@@ -77,6 +79,7 @@ private:
     bool IsNicknameTaken(std::string_view nickname) const;
 
     CServerNetwork& m_Network;
+    IServerListing& m_Listing;
     const SServerSettings& m_Settings;
     const CConfigVariables& m_ConfigVariables;
     const SServerEvents& m_Events;

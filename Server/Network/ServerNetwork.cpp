@@ -1,5 +1,6 @@
 #include "Network/ServerNetwork.h"
 
+#include "Listing/ServerListing.h"
 #include "Network/ClientMessages.h"
 #include "Scripts/ServerEvents.h"
 #include "Scripts/ServerResourceMgr.h"
@@ -153,6 +154,8 @@ void CServerNetwork::RemoveClient(NetPeer peer, uint32_t reason)
     m_NetObjectMgr.OnClientLeft(*pClient);
     --m_PlayerCount;
     int32_t index = pClient->GetIndex();
+    if (m_pListing)
+        m_pListing->OnPlayerLeft(index);
     pClient->SetIndex(-1);
     // The transport reuses the peer for the next connection: a script still holding
     // this client must not reach whoever connects next.

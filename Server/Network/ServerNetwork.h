@@ -24,6 +24,7 @@
 #include <vector>
 
 class CServerResourceMgr;
+class IServerListing;
 struct SServerEvents;
 struct SServerSettings;
 
@@ -50,6 +51,8 @@ public:
     void SetClientFactory(ClientFactory factory) { m_ClientFactory = std::move(factory); }
     // Called for every peer that leaves, admitted or not, before its client goes.
     void OnPeerLeft(std::function<void(Tessel3D::NetPeer peer)> callback);
+    // The listing told of every admitted client that is removed; none until set.
+    void SetServerListing(IServerListing* pListing) { m_pListing = pListing; }
     // Puts another transport in place of the UDP one before the start, so tests and
     // fuzzers can hand the server packets without sockets.
     void ReplaceTransport(std::unique_ptr<Tessel3D::CNetServer> pTransport);
@@ -69,7 +72,7 @@ public:
     // An admitted client takes its slot and counts as a player.
     void AddClient(int32_t slot, Tessel3D::CNetMachine* pClient);
     // The end of an admitted client: "OnPlayerQuit", it lets go of its elements and
-    // loses its player, its slot is emptied and everyone told. Nothing for a peer
+    // loses its player, the listing is told, its slot is emptied and everyone told. Nothing for a peer
     // that never was admitted.
     void RemoveClient(Tessel3D::NetPeer peer, uint32_t reason);
 
@@ -111,6 +114,7 @@ private:
     std::vector<ClientHandler> m_ClientHandlers;
     ClientGate m_ClientGate;
     ClientFactory m_ClientFactory;
+    IServerListing* m_pListing = nullptr;
     std::vector<std::function<void(Tessel3D::NetPeer)>> m_PeerLeftCallbacks;
     // Lines about connections, a limited number per address.
     Tessel3D::CLogRateLimiter m_Connections;

@@ -24,9 +24,10 @@ void Broadcast(CBaseServer& server, Packet& message)
     server.GetNetwork().GetNetObjectMgr().Broadcast(&message);
 }
 
-// "name" and "gameMode": stored, then every client is told the stored text. (The
-// server listing, once the server announces itself, is told here as well.)
-template <void (CConfiguration::*Set)(std::string_view), std::string SServerSettings::*Field, uint32_t MESSAGE_ID>
+// "name" and "gameMode": stored, then the server listing and every client are told
+// the stored text.
+template <void (CConfiguration::*Set)(std::string_view), std::string SServerSettings::*Field,
+          void (IServerListing::*Tell)(std::string_view), uint32_t MESSAGE_ID>
 bool SetAnnouncedText(CNativeState& state, int, void* pUserData)
 {
     std::string_view text;
@@ -34,6 +35,7 @@ bool SetAnnouncedText(CNativeState& state, int, void* pUserData)
         return false;
     CBaseServer& server = ServerOf(pUserData);
     (server.GetConfiguration().*Set)(text);
+    (server.GetListing().GetNotifier().*Tell)(server.GetSettings().*Field);
     Packet message(MESSAGE_ID);
     WriteString(&message, server.GetSettings().*Field);
     Broadcast(server, message);
@@ -147,9 +149,11 @@ void RegisterServerFunctions(CBaseServer& server, ReflectedNamespace& scope)
     addSetting("minClientVersion", ARGUMENT_STRING, GetMinClientVersion);
 
     scope.AddProperty(&server, "name", ARGUMENT_STRING, GetSetting<CBaseServer, &Settings::serverName>,
-                      SetAnnouncedText<&CConfiguration::SetServerName, &Settings::serverName, MSG_SERVER_NAME>);
+                      SetAnnouncedText<&CConfiguration::SetServerName, &Settings::serverName,
+                                       &IServerListing::OnServerNameChanged, MSG_SERVER_NAME>);
     scope.AddProperty(&server, "gameMode", ARGUMENT_STRING, GetSetting<CBaseServer, &Settings::gameMode>,
-                      SetAnnouncedText<&CConfiguration::SetGameMode, &Settings::gameMode, MSG_GAME_MODE>);
+                      SetAnnouncedText<&CConfiguration::SetGameMode, &Settings::gameMode,
+                                       &IServerListing::OnGameModeChanged, MSG_GAME_MODE>);
     CConfiguration& configuration = server.GetConfiguration();
     AddStreamDistance<CConfiguration, &Settings::streamInDistance, &CConfiguration::SetStreamInDistance>(
         scope, configuration, "streamInDistance");
