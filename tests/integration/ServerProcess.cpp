@@ -14,12 +14,11 @@
 namespace
 {
 
-std::filesystem::path GetServerBinary()
+std::filesystem::path GetBinary(const std::string& program)
 {
     const char* binaryDir = std::getenv("VORTAN_BINARY_DIR");
     // Absolute, because the child changes directory before it runs the binary.
-    return std::filesystem::absolute(std::filesystem::path(binaryDir ? binaryDir : "build/dev") / "Server" /
-                                     "vortan-server");
+    return std::filesystem::absolute(std::filesystem::path(binaryDir ? binaryDir : "build/dev") / program);
 }
 
 void CloseFd(int& fd)
@@ -90,7 +89,7 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, ServerProce
 {
     if (m_Pid >= 0 || m_Directory.empty())
         return false;
-    std::string binary = GetServerBinary().string();
+    std::string binary = GetBinary(options.program).string();
     if (::access(binary.c_str(), X_OK) != 0)
         return false;
     std::vector<std::string> argumentStrings{binary};

@@ -1,6 +1,7 @@
 #pragma once
 // One server process for an integration test: a fresh temporary working
-// directory, the binary from VORTAN_BINARY_DIR, standard input written by the
+// directory, the binary from VORTAN_BINARY_DIR (the server, or another program
+// of the build), standard input written by the
 // test and standard output and error collected in the background. The process is
 // killed and the directory removed when the object goes.
 
@@ -22,6 +23,8 @@ struct ServerProcessOptions
 {
     // Standard input is a pseudo-terminal instead of a pipe (for key prompts).
     bool terminalInput = false;
+    // The program to run, relative to the build directory.
+    std::string program = "Server/vortan-server";
 };
 
 class ServerProcess
