@@ -16,23 +16,32 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <thread>
 
 namespace
 {
 
-// How long the loop rests when nothing is left to do.
+// How long the loop rests between two polls, which never wait.
 constexpr std::chrono::milliseconds IDLE_WAIT{10};
+
+// The port of the command line, or nothing when it is no number from 0 to 65535.
+std::optional<uint16_t> ParsePort(std::string_view text)
+{
+    uint16_t port = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return port;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    uint16_t port = 0;
-    std::string_view argument = argc == 2 ? argv[1] : "";
-    if (argument.empty() || std::from_chars(argument.data(), argument.data() + argument.size(), port).ptr !=
-                                argument.data() + argument.size())
+    std::optional<uint16_t> port = argc == 2 ? ParsePort(argv[1]) : std::nullopt;
+    if (!port)
     {
         std::fprintf(stderr, "usage: vortan-listing PORT\n");
         return 2;
@@ -40,7 +49,7 @@ int main(int argc, char** argv)
     Tessel3D::Context context;
     context.Initialise();
     VortanListing::CListingService service("htdocs/servers.json");
-    if (!service.Start(port))
+    if (!service.Start(*port))
         return 1;
     for (;;)
     {

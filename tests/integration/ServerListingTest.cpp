@@ -4,10 +4,12 @@
 // whose listing service is not there.
 
 #include "GameServer.h"
-#include "LuaResources.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+
+#include <iterator>
 #include <string>
 
 namespace
@@ -40,6 +42,14 @@ public:
 
     ServerProcess& Process() { return m_Process; }
 
+    // The whole answer to a plain HTTP request for the path.
+    std::string Fetch(const std::string& path) const
+    {
+        boost::asio::ip::tcp::iostream stream("127.0.0.1", std::to_string(m_Port));
+        stream << "GET " << path << " HTTP/1.0\r\n\r\n" << std::flush;
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    }
+
 private:
     static constexpr std::string_view LISTENING = "Listening on port ";
     ServerProcess m_Process;
@@ -59,11 +69,11 @@ TEST(ServerListingTest, ServersAnnounceThemselvesTheirPlayersAndTheirNewNames)
     ListingProcess listing;
     ASSERT_TRUE(listing.Start()) << listing.Process().GetOutput();
     GameServer server;
-    WriteLuaResource(server.Process(), "names", std::string(RENAMING_SCRIPT));
+    WriteLuaResource(server.Process(), "names", RENAMING_SCRIPT);
     ASSERT_TRUE(server.Start(listing.ServerElements() +
                              "<servername>Listed</servername><gamemode>Race</gamemode>"
                              "<maxplayers>8</maxplayers>" +
-                             ResourcesToStart({"names"})));
+                             "<resources><resource src=\"names\"/></resources>"));
     const std::string port = std::to_string(server.GetPort());
     ServerProcess& service = listing.Process();
 
@@ -89,6 +99,11 @@ TEST(ServerListingTest, ServersAnnounceThemselvesTheirPlayersAndTheirNewNames)
                                             "\"password\":false,\"maxplayers\":8,\"minversion\":\"1.0.0\","
                                             "\"players\":[]}"))
         << service.ReadFile("htdocs/servers.json").value_or("<missing>");
+    // The same list over plain HTTP on the service's port.
+    std::string answer = listing.Fetch("/servers.json");
+    EXPECT_TRUE(answer.starts_with("HTTP/1.0 200 OK\r\n")) << answer;
+    EXPECT_NE(answer.find("\r\nContent-Type: application/json\r\n"), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), service.ReadFile("htdocs/servers.json"));
 
     // A second server, with a password, joins the list; the first one leaves it.
     GameServer guarded;

@@ -24,27 +24,16 @@ bool CListingService::Start(uint16_t port)
 void CListingService::Process()
 {
     Poll();
-    m_AddressLines.Flush();
+    m_Malformed.Flush();
 }
 
 void CListingService::OnConnected(CWebPeer& peer)
 {
-    const std::string& address = peer.GetAddressText();
-    if (++m_ConnectionsPerAddress[address] > MAX_CONNECTIONS_PER_ADDRESS)
-    {
-        // Without a connection number its messages are not read.
-        m_AddressLines.Log(address, LOG_WARN, "Too many connections from %s", address.c_str());
-        Close(peer);
-        return;
-    }
     peer.SetUserValue(m_NextConnection++);
 }
 
 void CListingService::OnDisconnected(CWebPeer& peer)
 {
-    auto it = m_ConnectionsPerAddress.find(peer.GetAddressText());
-    if (it != m_ConnectionsPerAddress.end() && --it->second == 0)
-        m_ConnectionsPerAddress.erase(it);
     if (m_Servers.Remove(peer.GetUserValue()))
         Publish();
 }
@@ -52,12 +41,10 @@ void CListingService::OnDisconnected(CWebPeer& peer)
 void CListingService::OnMessage(CWebPeer& peer, std::span<const uint8_t> bytes)
 {
     const std::string& address = peer.GetAddressText();
-    if (peer.GetUserValue() == 0)
-        return;
     std::optional<ListingMessage> message = DecodeListingMessage(bytes);
     if (!message)
     {
-        m_AddressLines.Log(address, LOG_WARN, "Malformed message from %s (%zu bytes)", address.c_str(), bytes.size());
+        m_Malformed.Log(address, LOG_WARN, "Malformed message from %s (%zu bytes)", address.c_str(), bytes.size());
         return;
     }
     LogInfo("%s %s", address.c_str(), DescribeListingMessage(*message).c_str());

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <span>
 #include <string>
-#include <unordered_map>
 
 namespace VortanListing
 {
@@ -24,8 +23,6 @@ class CListingService : public CWebConnection
 {
 public:
     static constexpr const char* SUBPROTOCOL = "ws_serverlisting3";
-    // Connections one address may keep; more are closed as they open.
-    static constexpr uint32_t MAX_CONNECTIONS_PER_ADDRESS = 32;
 
     // Publishes the list to the file (its folder is created when missing).
     explicit CListingService(std::filesystem::path listFile);
@@ -47,12 +44,10 @@ private:
 
     std::filesystem::path m_ListFile;
     CServerList m_Servers;
-    // Numbers the accepted connections from 1; 0 marks one being closed.
+    // Numbers the connections, which the list knows its servers by.
     uint32_t m_NextConnection = 1;
-    std::unordered_map<std::string, uint32_t> m_ConnectionsPerAddress;
-    // Complaints about an address (malformed messages, too many connections), a
-    // limited number of lines per address.
-    Tessel3D::CLogRateLimiter m_AddressLines;
+    // Malformed messages, a limited number of lines per address.
+    Tessel3D::CLogRateLimiter m_Malformed;
 };
 
 } // namespace VortanListing

@@ -12,8 +12,8 @@
 #include "Engine/Log.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/RecordingNetServer.h"
+#include "TestSupport/WebSocketTestClient.h"
 #include "TestSupport/WireBytes.h"
-#include "Web/WebConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -30,28 +30,26 @@ namespace
 using Bytes = std::vector<uint8_t>;
 using EState = CMasterlistAnnouncer::EState;
 
-// The other side: accepts the announcer's subprotocol and keeps what it receives.
-class CFakeListingService : public CWebConnection
+// The other side: listens with the announcer's subprotocol, keeps what it
+// receives and the connection that stands.
+class CFakeListingService : public CWebSocketTestClient
 {
 public:
-    std::vector<Bytes> m_Messages;
     CWebPeer* m_pPeer = nullptr;
     int m_Connections = 0;
 
 protected:
     void OnConnected(CWebPeer& peer) override
     {
+        CWebSocketTestClient::OnConnected(peer);
         m_pPeer = &peer;
         ++m_Connections;
     }
     void OnDisconnected(CWebPeer& peer) override
     {
+        CWebSocketTestClient::OnDisconnected(peer);
         if (m_pPeer == &peer)
             m_pPeer = nullptr;
-    }
-    void OnMessage(CWebPeer&, std::span<const uint8_t> bytes) override
-    {
-        m_Messages.emplace_back(bytes.begin(), bytes.end());
     }
 };
 

@@ -3,6 +3,8 @@
 // service prints, and the list it publishes as JSON.
 
 #include "Listing/ListingProtocol.h"
+#include "DescriptionBytes.h"
+
 #include "Listing/JsonText.h"
 #include "Listing/ServerList.h"
 
@@ -10,39 +12,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace ListingTest;
 using namespace VortanListing;
 
 namespace
 {
-
-using Bytes = std::vector<uint8_t>;
-
-// Ann in slot 0 and Bob in slot 3.
-const Bytes TWO_PLAYERS =
-    CWireBytes().Value<uint8_t>(0).String("Ann").String("rivo:one").Value<uint8_t>(3).String("Bob").String("rivo:two");
-
-// A description of "Test" (password) on port 22010 with the player count (as
-// varint bytes) and the players' entries.
-Bytes Description(const Bytes& count = {2}, const Bytes& players = TWO_PLAYERS)
-{
-    return CWireBytes()
-        .Value<uint8_t>(0)
-        .Value<uint8_t>(15)
-        .Value<uint8_t>(1)
-        .String("rivo:one")
-        .Value<uint8_t>(29)
-        .Value<uint8_t>(0xFA) // 22010
-        .Value<uint8_t>(0xAB)
-        .Value<uint8_t>(0x01)
-        .Value<uint8_t>(16)
-        .Append(count)
-        .Append(players)
-        .String("Test")
-        .String("Race")
-        .Value<uint8_t>(1)
-        .Value<uint8_t>(2)
-        .Value<uint8_t>(3);
-}
 
 std::string Decoded(const Bytes& bytes)
 {
@@ -81,7 +55,8 @@ TEST(ListingProtocolTest, EachMessageIsReadWithItsFields)
     EXPECT_EQ(Decoded(Description()), "0 flags=15 game=\"rivo:one\" protocol=29 port=22010 maxplayers=16 "
                                       "players=[0 \"Ann\" \"rivo:one\", 3 \"Bob\" \"rivo:two\"] name=\"Test\" "
                                       "mode=\"Race\" minversion=1.2.3");
-    EXPECT_EQ(Decoded(CWireBytes().Value<uint8_t>(1).Value<uint8_t>(255).String("Cy").String("rivo:four")),
+    EXPECT_EQ(Decoded(CWireBytes().Value<uint8_t>(1).Value<uint8_t>(0xFF).Value<uint8_t>(0x01).String("Cy").String(
+                  "rivo:four")),
               "1 player=255 \"Cy\" \"rivo:four\"");
     EXPECT_EQ(Decoded(Bytes{2, 0x80, 0x01}), "2 slot=128");
     EXPECT_EQ(Decoded(CWireBytes().Value<uint8_t>(3).String("Derby \"night\"")), "3 mode=\"Derby \\\"night\\\"\"");
@@ -150,7 +125,7 @@ TEST(ListingProtocolTest, LogLineCarriesItsLevelAndText)
 TEST(ListingProtocolTest, JsonStringsEscapeQuotesBackslashesAndControls)
 {
     EXPECT_EQ(JsonString("plain \xE2\x82\xAC"), "\"plain \xE2\x82\xAC\"");
-    EXPECT_EQ(JsonString(std::string("q\"b\\n\nr\rt\tz\0x\x7F", 15)), "\"q\\\"b\\\\n\\nr\\rt\\tz\\u0000x\\u007F\"");
+    EXPECT_EQ(JsonString(std::string("q\"b\\n\nr\rt\tz\0x\x7F", 14)), "\"q\\\"b\\\\n\\nr\\rt\\tz\\u0000x\\u007F\"");
 }
 
 TEST(ListingServerListTest, ListHoldsDescribedServersWithTheirChangesUntilTheyGo)

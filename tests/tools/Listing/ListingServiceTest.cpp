@@ -2,68 +2,25 @@
 // in for a game server: the list file it publishes as servers come and go, the
 // log line it sends back, and malformed messages that are reported and skipped.
 
+#include "DescriptionBytes.h"
+
 #include "Listing/ListingService.h"
 
 #include "TestSupport/FileTestSupport.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/WebSocketTestClient.h"
 #include "TestSupport/WireBytes.h"
-#include "Web/WebConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
-#include <thread>
 
+using namespace ListingTest;
 using namespace VortanListing;
 
 namespace
 {
-
-using Bytes = std::vector<uint8_t>;
-
-// A game server's side: connects with the listing subprotocol and keeps what it
-// is sent.
-class CAnnouncingClient : public CWebConnection
-{
-public:
-    bool m_bOpen = false;
-    bool m_bClosed = false;
-    std::vector<Bytes> m_Received;
-
-protected:
-    void OnConnected(CWebPeer&) override { m_bOpen = true; }
-    void OnDisconnected(CWebPeer&) override { m_bClosed = true; }
-    void OnMessage(CWebPeer&, std::span<const uint8_t> bytes) override
-    {
-        m_Received.emplace_back(bytes.begin(), bytes.end());
-    }
-};
-
-// A description of "Test" on port 22010 with Ann in slot 0.
-Bytes Description()
-{
-    return CWireBytes()
-        .Value<uint8_t>(0)
-        .Value<uint8_t>(13)
-        .Value<uint8_t>(1)
-        .String("rivo:one")
-        .Value<uint8_t>(29)
-        .Value<uint8_t>(0xFA)
-        .Value<uint8_t>(0xAB)
-        .Value<uint8_t>(0x01)
-        .Value<uint8_t>(16)
-        .Value<uint8_t>(1)
-        .Value<uint8_t>(0)
-        .String("Ann")
-        .String("rivo:one")
-        .String("Test")
-        .String("Race")
-        .Value<uint8_t>(1)
-        .Value<uint8_t>(0)
-        .Value<uint8_t>(0);
-}
 
 class ListingServiceTest : public testing::Test
 {
@@ -71,24 +28,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Service.Start(0));
-        ASSERT_TRUE(m_Client.Connect("ws://127.0.0.1:" + std::to_string(m_Service.GetPort()) + "/",
-                                     CListingService::SUBPROTOCOL, ""));
-        ASSERT_TRUE(PollUntil([this] { return m_Client.m_bOpen; }));
+        ASSERT_TRUE(m_Client.ConnectAndWait("ws://127.0.0.1:" + std::to_string(m_Service.GetPort()) + "/",
+                                            CListingService::SUBPROTOCOL, &m_Service));
     }
 
-    // Polls both sides until the condition holds (false after ten seconds without it).
-    bool PollUntil(const std::function<bool()>& condition)
-    {
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1)))
-        {
-            m_Service.Process();
-            m_Client.Poll();
-            if (condition())
-                return true;
-        }
-        return false;
-    }
+    // Polls both sides until the condition holds.
+    bool PollUntil(const std::function<bool()>& condition) { return m_Client.PollUntil(condition, &m_Service); }
     bool HasLine(const std::string& line) const
     {
         return std::find(m_Log.Lines().begin(), m_Log.Lines().end(), line) != m_Log.Lines().end();
@@ -98,7 +43,7 @@ protected:
     FileTest::TempDirectory m_Directory;
     CLogCapture m_Log;
     CListingService m_Service{m_Directory.path / "htdocs/servers.json"};
-    CAnnouncingClient m_Client;
+    CWebSocketTestClient m_Client;
 };
 
 } // namespace
@@ -112,15 +57,16 @@ TEST_F(ListingServiceTest, DescribedServerIsPublishedToldWhereItIsListedAndDropp
     ASSERT_TRUE(PollUntil([this] { return HasLine("127.0.0.1 2 slot=0"); }));
 
     EXPECT_TRUE(HasLine("127.0.0.1 1 player=2 \"Cy\" \"\""));
-    EXPECT_TRUE(HasLine("127.0.0.1 0 flags=13 game=\"rivo:one\" protocol=29 port=22010 maxplayers=16 players=[0 "
-                        "\"Ann\" \"rivo:one\"] name=\"Test\" mode=\"Race\" minversion=1.0.0"));
+    EXPECT_TRUE(HasLine("127.0.0.1 0 flags=15 game=\"rivo:one\" protocol=29 port=22010 maxplayers=16 players=[0 "
+                        "\"Ann\" \"rivo:one\", 3 \"Bob\" \"rivo:two\"] name=\"Test\" mode=\"Race\" minversion=1.2.3"));
     EXPECT_EQ(ListFile(), "{\"servers\":[\n"
                           "{\"address\":\"127.0.0.1\",\"port\":22010,\"name\":\"Test\",\"mode\":\"Race\",\"game\":"
-                          "\"rivo:one\",\"password\":false,\"maxplayers\":16,\"minversion\":\"1.0.0\",\"players\":[]}\n"
+                          "\"rivo:one\",\"password\":true,\"maxplayers\":16,\"minversion\":\"1.2.3\",\"players\":["
+                          "{\"slot\":3,\"name\":\"Bob\",\"game\":\"rivo:two\"}]}\n"
                           "]}\n");
     EXPECT_FALSE(std::filesystem::exists(m_Directory.path / "htdocs/servers.json.new"));
-    ASSERT_TRUE(PollUntil([this] { return !m_Client.m_Received.empty(); }));
-    EXPECT_EQ(m_Client.m_Received,
+    ASSERT_TRUE(PollUntil([this] { return !m_Client.m_Messages.empty(); }));
+    EXPECT_EQ(m_Client.m_Messages,
               std::vector<Bytes>{CWireBytes().Value<uint8_t>(5).Value<uint8_t>(3).String("Listed as 127.0.0.1:22010")});
 
     m_Client.Stop();
@@ -135,5 +81,5 @@ TEST_F(ListingServiceTest, MalformedMessagesAreReportedAndTheConnectionGoesOn)
     ASSERT_TRUE(PollUntil([this] { return HasLine("127.0.0.1 3 mode=\"x\""); }));
     for (size_t size : {0, 2, 3})
         EXPECT_TRUE(HasLine("Malformed message from 127.0.0.1 (" + std::to_string(size) + " bytes)")) << size;
-    EXPECT_FALSE(m_Client.m_bClosed);
+    EXPECT_EQ(m_Client.m_Disconnects, 0);
 }
