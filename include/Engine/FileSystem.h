@@ -46,6 +46,9 @@ public:
     virtual bool Exists(std::string_view path, bool acceptFiles, bool acceptDirectories) = 0;
     // Lists one directory; false when the callback stopped the listing.
     virtual bool Enumerate(std::string_view path, const EnumerateCallback& callback) { return true; }
+    // Renames a file of this provider, replacing the target in one step.
+    virtual bool Rename(std::string_view from, std::string_view to) { return false; }
+    virtual bool Remove(std::string_view path) { return false; }
 };
 
 // A provider over a real directory. With an empty base, logical paths are used as
@@ -65,6 +68,8 @@ public:
     bool Exists(std::string_view path, bool acceptFiles, bool acceptDirectories) override;
     // The directory field of each entry is the real path listed.
     bool Enumerate(std::string_view path, const EnumerateCallback& callback) override;
+    bool Rename(std::string_view from, std::string_view to) override;
+    bool Remove(std::string_view path) override;
 
 private:
     std::string m_Base;
@@ -89,6 +94,11 @@ public:
     // Lists each name once, earlier mounts first; the directory field is the path
     // as given, with a leading '/'. False when the callback stopped the listing.
     bool Enumerate(std::string_view path, const EnumerateCallback& callback);
+    // Writes a file that readers never find half-written: write fills a temporary
+    // file beside it, which then takes its name in one rename (a reader that has
+    // the old file open reads on from it). When write or the rename fails, the old
+    // file stays, the temporary one is removed, and the result is false.
+    bool Replace(std::string_view path, const std::function<bool(Stream* pStream)>& write);
 
     // The base of the first directory mount whose root exists, followed by '/', for
     // callers that must write real files outside the stream abstraction.

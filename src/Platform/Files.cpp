@@ -1,6 +1,7 @@
 #include "Platform/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -183,6 +184,16 @@ bool MakeDirectories(const std::string& path)
         MakeDirectory(path.substr(0, slash));
     MakeDirectory(path);
     return GetPathKind(path) == EPathKind::Directory;
+}
+
+bool RenameFile(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
 }
 
 std::string GetCurrentDirectory()

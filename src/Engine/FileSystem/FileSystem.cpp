@@ -84,6 +84,26 @@ bool CFileSystem::Enumerate(std::string_view path, const EnumerateCallback& call
     return true;
 }
 
+bool CFileSystem::Replace(std::string_view path, const std::function<bool(Stream* pStream)>& write)
+{
+    const std::string target = WithLeadingSlash(path);
+    size_t nameStart = target.rfind('/') + 1;
+    const std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".partial";
+    for (auto& pProvider : m_Providers)
+    {
+        TRef<Stream> pStream = pProvider->Create(temporary);
+        if (!pStream)
+            continue;
+        bool written = write(pStream.Get());
+        pStream.Reset(); // closed before it takes the name
+        if (written && pProvider->Rename(temporary, target))
+            return true;
+        pProvider->Remove(temporary);
+        return false;
+    }
+    return false;
+}
+
 bool CFileSystem::GetBasePath(std::string& out) const
 {
     for (auto& pProvider : m_Providers)

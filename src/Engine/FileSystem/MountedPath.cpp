@@ -70,4 +70,14 @@ bool CMountedPath::Enumerate(std::string_view path, const EnumerateCallback& cal
                                    });
 }
 
+bool CMountedPath::Rename(std::string_view from, std::string_view to)
+{
+    return Platform::RenameFile(GetRealPath(from), GetRealPath(to));
+}
+
+bool CMountedPath::Remove(std::string_view path)
+{
+    return Platform::RemoveFile(GetRealPath(path));
+}
+
 } // namespace Tessel3D

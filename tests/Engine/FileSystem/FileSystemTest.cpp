@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -157,6 +158,61 @@ TEST_F(FileSystemTest, BasePathIsTheFirstExistingDirectoryMount)
     CFileSystem archiveOnly;
     archiveOnly.AddMount(std::make_unique<CTARArchive>());
     EXPECT_FALSE(archiveOnly.GetBasePath(base));
+}
+
+TEST_F(FileSystemTest, ReplaceSwapsInTheWholeNewFileInOneStep)
+{
+    m_Base.Write("htdocs/res/file.bin", "old");
+    TRef<Stream> pReader = m_FileSystem.Open("/htdocs/res/file.bin", false);
+    std::string seenWhileWriting;
+    EXPECT_TRUE(m_FileSystem.Replace("htdocs/res/file.bin",
+                                     [&](Stream* pStream)
+                                     {
+                                         pStream->Write("new ", 4);
+                                         seenWhileWriting = Read("/htdocs/res/file.bin");
+                                         return pStream->Write("content", 7) == 7;
+                                     }));
+    EXPECT_EQ(seenWhileWriting, "old");
+    EXPECT_EQ(Read("/htdocs/res/file.bin"), "new content");
+    EXPECT_EQ(FileTest::ReadAll(pReader.Get()), "old"); // whoever had it open reads on
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_Base.path / "htdocs/res"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"file.bin"});
+
+    // A new file in new directories, and a real file over an archived name.
+    EXPECT_TRUE(m_FileSystem.Replace("/new/deeper/file.txt", [](Stream* pStream) { return true; }));
+    EXPECT_TRUE(fs::is_regular_file(m_Base.path / "new/deeper/file.txt"));
+    EXPECT_TRUE(m_FileSystem.Replace("/shared/c.txt", [](Stream* pStream) { return pStream->Write("real", 4) == 4; }));
+    EXPECT_EQ(Read("/shared/c.txt"), "real");
+}
+
+TEST_F(FileSystemTest, FailedReplaceKeepsWhatWasThereAndLeavesNoTemporaryFile)
+{
+    m_Base.Write("htdocs/file.bin", "old");
+    fs::create_directories(m_Base.path / "htdocs/directory");
+    auto writeNew = [](Stream* pStream) { return pStream->Write("new", 3) == 3; };
+    struct
+    {
+        const char* name;
+        const char* path;
+        std::function<bool(Stream*)> write;
+    } cases[] = {
+        {"WriteFails", "/htdocs/file.bin", [](Stream* pStream) { return false; }},
+        {"TargetIsADirectory", "/htdocs/directory", writeNew},
+        {"UnderAFile", "/htdocs/file.bin/x", writeNew},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_FALSE(m_FileSystem.Replace(test.path, test.write));
+    }
+    EXPECT_EQ(Read("/htdocs/file.bin"), "old");
+    EXPECT_TRUE(fs::is_directory(m_Base.path / "htdocs/directory"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(m_Base.path))
+        names.insert(fs::relative(entry.path(), m_Base.path).string());
+    EXPECT_EQ(names, (std::set<std::string>{"htdocs", "htdocs/file.bin", "htdocs/directory"}));
 }
 
 TEST(MountedPath, MapsLogicalPathsOntoTheBase)

@@ -55,6 +55,14 @@ int MakeDirectory(const std::string& path);
 // Creates a directory and every missing parent (like mkdir -p); true if it exists afterwards.
 bool MakeDirectories(const std::string& path);
 
+// Gives the file the new name, replacing a file of that name in one step: whoever
+// opens the name finds the old file or the new one, never neither. False on failure
+// (errno is kept).
+bool RenameFile(const std::string& from, const std::string& to);
+// Removes the name of a file; whoever has it open reads on. False on failure (errno
+// is kept).
+bool RemoveFile(const std::string& path);
+
 // The process's working directory, or an empty string when it cannot be read.
 std::string GetCurrentDirectory();
 
