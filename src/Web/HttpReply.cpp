@@ -15,6 +15,8 @@ namespace
 
 constexpr std::string_view SIGNATURE_PATH = "/sig";
 constexpr std::string_view SIGNATURE = "TRMP";
+// Tries to open a file that is being replaced while it is opened.
+constexpr int OPEN_ATTEMPTS = 3;
 
 // Beast 1.74's iequals reads past its arguments' ends.
 bool EqualsIgnoringCase(std::string_view left, std::string_view right)
@@ -89,12 +91,32 @@ void SetTextBody(SHttpReply& reply, http::status status, std::string_view text)
     reply.body = text;
 }
 
+// Opens the file and reads its version, both of one file although the resource
+// manager may rename a new file over it at any moment: the version must read the
+// same before and after the file is opened. Nullopt (and no open file) when the file
+// is missing or keeps changing.
+std::optional<SFileVersion> OpenVersionedFile(std::ifstream& stream, const std::filesystem::path& file)
+{
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt)
+    {
+        std::optional<SFileVersion> before = ReadFileVersion(file);
+        if (!before)
+            return std::nullopt;
+        stream.open(file, std::ios::binary);
+        if (!stream)
+            return std::nullopt;
+        std::optional<SFileVersion> after = ReadFileVersion(file);
+        if (after && after->etag == before->etag)
+            return before;
+        stream.close();
+    }
+    return std::nullopt;
+}
+
 void ServeFile(SHttpReply& reply, const HttpRequest& request, const std::filesystem::path& file)
 {
-    std::optional<SFileVersion> version = ReadFileVersion(file);
-    if (version)
-        reply.file.open(file, std::ios::binary);
-    if (!version || !reply.file)
+    std::optional<SFileVersion> version = OpenVersionedFile(reply.file, file);
+    if (!version)
         return SetTextBody(reply, http::status::not_found, "Not Found");
 
     reply.head.set(http::field::etag, version->etag);
@@ -140,6 +162,9 @@ SHttpReply BuildHttpReply(const HttpRequest& request, const std::filesystem::pat
     reply.head.version(request.version());
     reply.head.result(http::status::ok);
     reply.head.keep_alive(request.keep_alive());
+    // Published files change under their names: a client asks again before reusing
+    // an answer, cheaply with the ETag it has.
+    reply.head.set(http::field::cache_control, "no-cache");
 
     std::string_view target = request.target();
     std::string_view path = target.substr(0, target.find_first_of("?#"));
