@@ -1,15 +1,20 @@
 // The HTTP resource file server of the real binary, asked by a raw TCP client on
 // loopback: the signature path, files below htdocs with their versions, ranges and
-// conditional requests, refused paths, and the start and stop of the service.
+// conditional requests, refused paths, the client files resources publish (also
+// while they restart), and the start and stop of the service.
 
 #include "GameServer.h"
+#include "LuaResources.h"
 #include "ServerConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -185,6 +190,108 @@ TEST_F(HttpServerTest, DirectoriesMissingFilesAndPathsOutOfTheRootAreRefused)
     }
     SReply post = Exchange(m_Server.GetPort(), Request("POST", "/page.html"));
     EXPECT_TRUE(post.HasStatus("405 Method Not Allowed")) << post.head;
+}
+
+namespace
+{
+
+// The client file of the resource "files", published under the SHA-256 of its
+// lower-cased name.
+const std::string CLIENT_FILE = "Images/Logo.bin";
+const std::string CLIENT_FILE_URL = "/resources/files/2077900898C077E1E48DFE32CB359118BEF17F734E6EB802317C10927734B240";
+
+// Content of more than one copy block (1 MiB), every byte value in it; the seed
+// makes versions that differ in every block.
+std::string MakeClientFile(size_t size, unsigned seed)
+{
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        content[i] = static_cast<char>((i * 7 + (i >> 10) + seed) & 0xFF);
+    return content;
+}
+
+const std::string FIRST_VERSION = MakeClientFile(3 * 1024 * 1024 + 17, 1);
+const std::string SECOND_VERSION = MakeClientFile(2 * 1024 * 1024 + 5, 2);
+
+class HttpClientFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ServerProcess& process = m_Server.Process();
+        process.WriteFile("resources/files/meta.xml",
+                          "<meta><file src=\"" + CLIENT_FILE + "\" type=\"client\"/></meta>");
+        process.WriteFile("resources/files/" + CLIENT_FILE, FIRST_VERSION);
+        ASSERT_TRUE(m_Server.Start("<resources><resource src=\"files\"/></resources>"));
+        ASSERT_TRUE(process.WaitForOutput("Resources loaded"));
+    }
+
+    GameServer m_Server;
+};
+
+} // namespace
+
+TEST_F(HttpClientFilesTest, ClientFileDownloadsByteIdenticalAtItsNameHash)
+{
+    SReply reply = Exchange(m_Server.GetPort(), Request("GET", CLIENT_FILE_URL));
+    ASSERT_TRUE(reply.HasStatus("200 OK")) << reply.head;
+    EXPECT_EQ(reply.Field("Content-Length"), std::to_string(FIRST_VERSION.size()));
+    EXPECT_TRUE(reply.body == FIRST_VERSION) << reply.body.size() << " bytes";
+    // The name hash says nothing of the content, so clients must revalidate.
+    EXPECT_EQ(reply.Field("Cache-Control"), "no-cache");
+
+    // Only the published file is left in the resource's folder, no temporary one.
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_Server.Process().GetDirectory() / "htdocs/resources/files"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{std::filesystem::path(CLIENT_FILE_URL).filename().string()});
+}
+
+TEST_F(HttpClientFilesTest, DownloadsDuringRestartsGetAWholeVersionOrNotFound)
+{
+    struct SOutcome
+    {
+        std::string head;
+        size_t size;
+    };
+    std::vector<SOutcome> broken;
+    size_t whole = 0;
+    std::atomic<bool> restarting{true};
+    std::thread downloader(
+        [&]
+        {
+            do
+            {
+                SReply reply = Exchange(m_Server.GetPort(), Request("GET", CLIENT_FILE_URL));
+                bool complete =
+                    reply.HasStatus("200 OK") && (reply.body == FIRST_VERSION || reply.body == SECOND_VERSION);
+                if (complete)
+                    ++whole;
+                else if (!reply.HasStatus("404 Not Found"))
+                    broken.push_back({reply.head, reply.body.size()});
+            } while (restarting);
+        });
+
+    // Each restart reads meta.xml again and publishes the file anew, alternately
+    // in its other version.
+    ServerProcess& process = m_Server.Process();
+    bool restarted = true;
+    for (int restart = 0; restart < 20 && restarted; ++restart)
+    {
+        process.WriteFile("resources/files/" + CLIENT_FILE, restart % 2 == 0 ? SECOND_VERSION : FIRST_VERSION);
+        restarted = Type(process, "restart files", "Restarted resource files\n");
+    }
+    restarting = false;
+    downloader.join();
+    ASSERT_TRUE(restarted) << process.GetOutput();
+
+    EXPECT_TRUE(broken.empty()) << broken.size() << " broken downloads, the first " << broken.front().size
+                                << " bytes after\n"
+                                << broken.front().head;
+    EXPECT_GT(whole, 0u);
+    SReply last = Exchange(m_Server.GetPort(), Request("GET", CLIENT_FILE_URL));
+    EXPECT_TRUE(last.body == FIRST_VERSION) << last.head;
 }
 
 TEST(HttpServerStartTest, DisabledServerOpensNoPort)

@@ -200,11 +200,12 @@ void CResource::PublishClientFiles()
     CFileSystem* pFileSystem = m_pManager->GetFileSystem();
     for (const SClientFile& file : m_ClientFiles)
     {
+        // Replaced in one step, while the file server may be sending the old file:
+        // a download gets the old file or the new one, never a part of either.
         TRef<Stream> pSource = OpenFile(file.m_Name, false);
-        TRef<Stream> pTarget =
-            pSource ? pFileSystem->Create("/htdocs/resources/" + m_Name + "/" + file.m_NameHash) : nullptr;
-        if (pTarget)
-            CopyStream(pSource.Get(), pTarget.Get());
+        if (pSource)
+            pFileSystem->Replace("/htdocs/resources/" + m_Name + "/" + file.m_NameHash,
+                                 [&](Stream* pTarget) { return CopyStream(pSource.Get(), pTarget); });
     }
 }
 
