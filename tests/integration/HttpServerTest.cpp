@@ -7,6 +7,8 @@
 #include "LuaResources.h"
 #include "ServerConfig.h"
 
+#include "TestSupport/FileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -292,6 +294,23 @@ TEST_F(HttpClientFilesTest, DownloadsDuringRestartsGetAWholeVersionOrNotFound)
     EXPECT_GT(whole, 0u);
     SReply last = Exchange(m_Server.GetPort(), Request("GET", CLIENT_FILE_URL));
     EXPECT_TRUE(last.body == FIRST_VERSION) << last.head;
+}
+
+TEST(HttpExampleTest, ExampleServesItsClientFile)
+{
+    GameServer server;
+    ASSERT_TRUE(server.StartExample());
+    ASSERT_TRUE(server.Process().WaitForOutput("Resources loaded"));
+    std::vector<std::filesystem::path> published;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(server.Process().GetDirectory() / "htdocs/resources/freeroam"))
+        published.push_back(entry.path());
+    ASSERT_EQ(published.size(), 1u);
+    SReply reply =
+        Exchange(server.GetPort(), Request("GET", "/resources/freeroam/" + published[0].filename().string()));
+    ASSERT_TRUE(reply.HasStatus("200 OK")) << reply.head;
+    EXPECT_TRUE(reply.body == FileTest::ReadRealFile(FileTest::TreePath(
+                                  "VORTAN_SOURCE_DIR", "examples/resources/freeroam/client/marker.png")));
 }
 
 TEST(HttpServerStartTest, DisabledServerOpensNoPort)
