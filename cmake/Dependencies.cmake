@@ -6,6 +6,8 @@ find_package(PNG REQUIRED)
 find_package(OpenSSL REQUIRED)
 # Boost.Asio and Boost.Beast are header-only.
 find_package(Boost 1.74 REQUIRED)
+# The scripts' HTTP client.
+find_package(CURL REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
