@@ -18,9 +18,10 @@ CBaseServer::CBaseServer(CFileSystem& fileSystem, const SCommandLine& commandLin
                   m_Configuration.GetConfigVariables(), m_Scripts.GetEvents(),
                   m_Scripts.GetResourceMgr().GetHost().GetRoot().AddNamespace("server")),
       m_PlayerMessages(m_Network, m_Scripts.GetResourceMgr(), m_Scripts.GetEvents()),
+      m_HttpClient(pContext, m_Scripts.GetResourceMgr().GetHost().GetRoot()),
       m_Query(m_Network, m_Configuration.GetSettings(), m_Configuration.GetRules()),
-      m_Parts{&m_Configuration, &m_Network,        &m_RemoteConsole, &m_Listing, &m_ResourceHttp,
-              &m_Admission,     &m_PlayerMessages, &m_Scripts,       &m_Query}
+      m_Parts{&m_Configuration, &m_Network,        &m_RemoteConsole, &m_Listing,    &m_ResourceHttp,
+              &m_Admission,     &m_PlayerMessages, &m_Scripts,       &m_HttpClient, &m_Query}
 {
     m_Network.SetServerListing(&m_Listing.GetNotifier());
     AddConsoleCommands(*this);

@@ -2,9 +2,10 @@
 // The game-neutral server, assembled from parts (see ServerPart.h). In life-cycle
 // order: the configuration, the transport with the clients, the remote console,
 // the server listing, the HTTP resource file server, admission, the messages of
-// admitted clients, the scripts and the server query; a game server inserts its
-// own parts. Besides its parts the server keeps the stop flag and event, the
-// server lock held for each pulse, frame timing and the console line queue.
+// admitted clients, the scripts, the scripts' HTTP client and the server query; a
+// game server inserts its own parts. Besides its parts the server keeps the stop
+// flag and event, the server lock held for each pulse, frame timing and the
+// console line queue.
 
 #include "Config/Configuration.h"
 #include "ConsoleQueue.h"
@@ -13,6 +14,7 @@
 #include "Network/Admission.h"
 #include "Network/PlayerMessages.h"
 #include "Network/ResourceHttp.h"
+#include "Network/ScriptHttpClient.h"
 #include "Network/ServerNetwork.h"
 #include "Network/ServerQuery.h"
 #include "RemoteConsole/RemoteConsole.h"
@@ -75,6 +77,7 @@ public:
     CResourceHttp& GetResourceHttp() { return m_ResourceHttp; }
     CAdmission& GetAdmission() { return m_Admission; }
     CPlayerMessages& GetPlayerMessages() { return m_PlayerMessages; }
+    CScriptHttpClient& GetHttpClient() { return m_HttpClient; }
 
 protected:
     // Puts a part of the game server into the life cycle, right before another.
@@ -90,6 +93,7 @@ private:
     CResourceHttp m_ResourceHttp;
     CAdmission m_Admission;
     CPlayerMessages m_PlayerMessages;
+    CScriptHttpClient m_HttpClient;
     CServerQuery m_Query;
     // The life-cycle order.
     std::vector<CServerPart*> m_Parts;

@@ -19,6 +19,7 @@
 #include "Platform/Files.h"
 #include "Platform/Privileges.h"
 #include "Platform/Signals.h"
+#include "Web/HttpClientLibrary.h"
 
 #include <memory>
 
@@ -154,6 +155,8 @@ int RunServer(Context& context, int argc, const char* const* argv)
 int RunHost(int argc, const char* const* argv)
 {
     SetAssertionReportEnabled(false);
+    // Set up before the server exists and cleaned up after it is gone.
+    CHTTPClientLibrary httpClientLibrary;
     Context context(LOG_TIMESTAMP_FORMAT);
     try
     {
