@@ -69,7 +69,12 @@ TEST(ScriptHttpTest, RequestsOutliveTheirResourceAndDieQuietlyWithTheServer)
     CLoopbackHttpServer neverAnswered;
     ServerProcess server;
     WriteLuaResource(server, "holder", FetchScript(released) + "fetch('held', '/held', '')");
-    WriteLuaResource(server, "keeper", FetchScript(neverAnswered) + "fetch('kept', '/held', '')");
+    WriteLuaResource(server, "keeper", FetchScript(neverAnswered) + R"(
+fetch("kept", "/held", "")
+addEventHandler("OnResourceStop", function(event, resource)
+    if resource.name == "keeper" then fetch("at stop", "/hello", "") end
+end)
+)");
     StartServer(server, ResourcesToStart({"holder", "keeper"}));
 
     // The request keeps its callbacks, so the completion still reaches the stopped
@@ -78,9 +83,11 @@ TEST(ScriptHttpTest, RequestsOutliveTheirResourceAndDieQuietlyWithTheServer)
     released.Release();
     EXPECT_TRUE(server.WaitForOutput("held: result 0 status 200 body [released]\n")) << server.GetOutput();
 
-    // A request in flight at shutdown is deleted without a callback.
+    // A request in flight at shutdown is deleted without a callback, and the
+    // resources that stop after the client ask in vain.
     server.WriteInput("exit\n");
     EXPECT_EQ(server.WaitForExit(), 0) << server.GetOutput();
+    EXPECT_TRUE(server.WaitForOutput("at stop started false\n")) << server.GetOutput();
     EXPECT_EQ(server.GetOutput().find("kept:"), std::string::npos) << server.GetOutput();
     EXPECT_EQ(server.GetErrors(), "");
 }
