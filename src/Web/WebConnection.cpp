@@ -32,7 +32,6 @@ namespace
 
 constexpr size_t MAX_CONNECTIONS_PER_ADDRESS = 16;
 constexpr size_t MAX_CONNECTIONS = 512;
-constexpr size_t MAX_MESSAGE_SIZE = 64 * 1024;
 // Handlers run by one poll at most, so that a busy peer cannot stretch a pulse.
 constexpr int MAX_HANDLERS_PER_POLL = 256;
 constexpr std::chrono::seconds CONNECT_TIMEOUT{15};
@@ -60,7 +59,7 @@ bool OffersSubprotocol(const HttpRequest& request, std::string_view subprotocol)
 void ConfigureSocket(CWebSocketPeer::Socket& socket)
 {
     socket.set_option(SOCKET_TIMEOUTS);
-    socket.read_message_max(MAX_MESSAGE_SIZE);
+    socket.read_message_max(WEBSOCKET_MESSAGE_LIMIT);
 }
 
 } // namespace

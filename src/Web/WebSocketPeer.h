@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+// The largest message a peer may send.
+constexpr size_t WEBSOCKET_MESSAGE_LIMIT = 64 * 1024;
+
 class CWebSocketPeer final : public CWebPeer, public std::enable_shared_from_this<CWebSocketPeer>
 {
 public:
