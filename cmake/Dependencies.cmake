@@ -10,6 +10,7 @@ find_package(Boost 1.74 REQUIRED)
 find_package(CURL REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
+pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(XCRYPT REQUIRED IMPORTED_TARGET libxcrypt)

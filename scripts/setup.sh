@@ -7,7 +7,7 @@ packages=(
   # toolchain
   g++ cmake ninja-build pkg-config git tar
   # libraries
-  libenet-dev liblua5.3-dev libtinyxml2-dev zlib1g-dev libpng-dev libssl-dev libcrypt-dev libboost-dev libcurl4-openssl-dev ca-certificates
+  libenet-dev liblua5.3-dev libmozjs-102-dev libtinyxml2-dev zlib1g-dev libpng-dev libssl-dev libcrypt-dev libboost-dev libcurl4-openssl-dev ca-certificates
   # tests, benchmarks and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
 )

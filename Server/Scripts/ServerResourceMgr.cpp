@@ -2,6 +2,7 @@
 
 #include "Engine/Log.h"
 #include "Engine/ScriptingVM.h"
+#include "JSScripting/JSScripting.h"
 #include "LuaScripting/LuaScripting.h"
 #include "Multiplayer/NetMachines/NetMachine.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
@@ -13,6 +14,7 @@ using namespace Tessel3D;
 CServerResourceMgr::CServerResourceMgr(CFileSystem* pFileSystem) : CNetGameResourceMgr(pFileSystem, true)
 {
     GetHost().AddVM(std::make_unique<CLuaScripting>(&GetHost()));
+    GetHost().AddVM(std::make_unique<CJSScripting>(&GetHost()));
     // Script command handlers, key binds and network handlers learn which client
     // issued them.
     GetCommands().SetPassClient(true);
