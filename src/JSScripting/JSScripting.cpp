@@ -57,6 +57,8 @@ struct CJSScripting::Callbacks final : public JS::JobQueue
     bool enqueuePromiseJob(JSContext* cx, JS::HandleObject, JS::HandleObject job, JS::HandleObject,
                            JS::HandleObject) override
     {
+        // The job runs in its own realm, whoever settled the promise.
+        JSAutoRealm realm(cx, job);
         JS::RootedValue function(cx, JS::ObjectValue(*job));
         JS::RootedValue result(cx);
         if (!JS::Call(cx, JS::UndefinedHandleValue, function, JS::HandleValueArray::empty(), &result))
@@ -69,12 +71,10 @@ struct CJSScripting::Callbacks final : public JS::JobQueue
 
     js::UniquePtr<SavedJobQueue> saveJobQueue(JSContext*) override { return js::MakeUnique<SavedJobQueue>(); }
 
-    static void OnRejection(JSContext* cx, bool, JS::HandleObject promise, JS::PromiseRejectionHandlingState,
-                            void* pData)
+    static void OnRejection(JSContext* cx, bool, JS::HandleObject promise, JS::PromiseRejectionHandlingState, void*)
     {
         JS::RootedValue reason(cx, JS::GetPromiseResult(promise));
         ReportException(cx, JS::ExceptionStack(cx, reason, nullptr));
-        static_cast<void>(pData);
     }
 
     static void OnRealmDestroyed(JS::GCContext*, JS::Realm* pRealm)
@@ -118,7 +118,7 @@ bool CJSScripting::Initialise()
     JS_SetGCParameter(m_cx, JSGC_MAX_NURSERY_BYTES, NURSERY_SIZE);
     m_pCallbacks = std::make_unique<Callbacks>(*this);
     JS::SetJobQueue(m_cx, m_pCallbacks.get());
-    JS::SetPromiseRejectionTrackerCallback(m_cx, &Callbacks::OnRejection, this);
+    JS::SetPromiseRejectionTrackerCallback(m_cx, &Callbacks::OnRejection);
     JS::SetDestroyRealmCallback(m_cx, &Callbacks::OnRealmDestroyed);
     if (!JS::InitSelfHostedCode(m_cx))
     {
