@@ -12,8 +12,8 @@
 #include "Listing/ListingService.h"
 
 #include "Engine/Context.h"
+#include "Engine/Digits.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -26,21 +26,11 @@ namespace
 // How long the loop rests between two polls, which never wait.
 constexpr std::chrono::milliseconds IDLE_WAIT{10};
 
-// The port of the command line, or nothing when it is no number from 0 to 65535.
-std::optional<uint16_t> ParsePort(std::string_view text)
-{
-    uint16_t port = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return port;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::optional<uint16_t> port = argc == 2 ? ParsePort(argv[1]) : std::nullopt;
+    std::optional<uint16_t> port = argc == 2 ? Tessel3D::ParseWholeNumber<uint16_t>(argv[1]) : std::nullopt;
     if (!port)
     {
         std::fprintf(stderr, "usage: vortan-listing PORT\n");

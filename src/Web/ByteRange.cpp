@@ -1,23 +1,9 @@
 #include "ByteRange.h"
 
+#include "Engine/Digits.h"
+
 #include <algorithm>
-#include <charconv>
 #include <optional>
-
-namespace
-{
-
-// The decimal number that is the whole text; nullopt for anything else.
-std::optional<uint64_t> ParseNumber(std::string_view text)
-{
-    uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 SByteRange ParseByteRange(std::string_view header, uint64_t size)
 {
@@ -35,7 +21,7 @@ SByteRange ParseByteRange(std::string_view header, uint64_t size)
 
     if (firstText.empty()) // "-n": the last n bytes
     {
-        std::optional<uint64_t> suffix = ParseNumber(lastText);
+        std::optional<uint64_t> suffix = Tessel3D::ParseWholeNumber<uint64_t>(lastText);
         if (!suffix)
             return whole;
         if (*suffix == 0 || size == 0)
@@ -43,8 +29,9 @@ SByteRange ParseByteRange(std::string_view header, uint64_t size)
         uint64_t length = std::min(*suffix, size);
         return {SByteRange::Partial, size - length, length};
     }
-    std::optional<uint64_t> first = ParseNumber(firstText);
-    std::optional<uint64_t> last = lastText.empty() ? std::optional<uint64_t>(UINT64_MAX) : ParseNumber(lastText);
+    std::optional<uint64_t> first = Tessel3D::ParseWholeNumber<uint64_t>(firstText);
+    std::optional<uint64_t> last =
+        lastText.empty() ? std::optional<uint64_t>(UINT64_MAX) : Tessel3D::ParseWholeNumber<uint64_t>(lastText);
     if (!first || !last || *last < *first)
         return whole;
     if (*first >= size)

@@ -1,21 +1,12 @@
 #include "DocumentRoot.h"
 
+#include "Engine/Digits.h"
+
 #include <optional>
 #include <string>
 
 namespace
 {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The path with every "%XY" replaced by its byte; nullopt for a broken escape.
 std::optional<std::string> PercentDecode(std::string_view text)
@@ -31,8 +22,8 @@ std::optional<std::string> PercentDecode(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        int high = HexDigit(text[i + 1]);
-        int low = HexDigit(text[i + 2]);
+        int high = Tessel3D::HexDigitValue(static_cast<unsigned char>(text[i + 1]));
+        int low = Tessel3D::HexDigitValue(static_cast<unsigned char>(text[i + 2]));
         if (high < 0 || low < 0)
             return std::nullopt;
         decoded += static_cast<char>(high * 16 + low);

@@ -1,8 +1,9 @@
 #include "WebSocketUrl.h"
 
+#include "Engine/Digits.h"
+
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace
 {
@@ -22,9 +23,8 @@ bool IsVisible(unsigned char c)
 
 bool IsValidPort(std::string_view text)
 {
-    unsigned port = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    return error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535;
+    std::optional<uint16_t> port = Tessel3D::ParseWholeNumber<uint16_t>(text);
+    return port && *port >= 1;
 }
 
 std::string_view Trim(std::string_view text)

@@ -1,6 +1,7 @@
 #include "RemoteConsole/RConClient.h"
 
 #include "Engine/Log.h"
+#include "Engine/Text.h"
 #include "Multiplayer/Transport/Packet.h"
 
 #include <cstdio>
@@ -12,24 +13,6 @@ namespace
 
 constexpr uint32_t MSG_COMMAND = 1;
 constexpr uint32_t MSG_LOGIN = 2;
-
-// Control characters of the server's text are shown escaped, never run by the terminal.
-std::string Printable(const std::string& text)
-{
-    std::string shown;
-    for (unsigned char c : text)
-    {
-        if (c < 0x20 || c == 0x7F)
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
-            shown += escaped;
-        }
-        else
-            shown += static_cast<char>(c);
-    }
-    return shown;
-}
 
 } // namespace
 
@@ -83,6 +66,6 @@ void CRConClient::OnMessage(CWebPeer&, std::span<const uint8_t> bytes)
     else if (messageId == MSG_COMMAND && ReadString(&stream, text))
     {
         ++m_ReceivedLines;
-        std::fprintf(value >= LOG_WARN ? stderr : stdout, "%s\n", Printable(text).c_str());
+        std::fprintf(value >= LOG_WARN ? stderr : stdout, "%s\n", EscapeControlCharacters(text).c_str());
     }
 }

@@ -1,4 +1,6 @@
 #include "Engine/Lexer.h"
+
+#include "Engine/Digits.h"
 #include "Engine/Text.h"
 
 #include <unordered_map>
@@ -87,18 +89,6 @@ bool IsIdentifierStart(int32_t c)
 bool IsIdentifierPart(int32_t c)
 {
     return IsIdentifierStart(c) || IsDigit(c);
-}
-
-// Value of a hexadecimal digit, or -1.
-int HexDigit(int32_t c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -258,7 +248,7 @@ int32_t CLexer::LexHexNumber()
 {
     uint32_t value = 0;
     size_t digits = 0;
-    for (int digit; (digit = HexDigit(Peek(2 + digits))) >= 0; ++digits)
+    for (int digit; (digit = HexDigitValue(Peek(2 + digits))) >= 0; ++digits)
         value = value << 4 | static_cast<uint32_t>(digit);
     if (digits == 0)
         return Fail("invalid numeric format");
@@ -325,7 +315,7 @@ bool CLexer::ReadEscape(std::u16string& value)
         // One to four hexadecimal digits: one UTF-16 code unit.
         uint32_t unit = 0;
         size_t digits = 0;
-        for (int digit; digits < 4 && (digit = HexDigit(Peek())) >= 0; ++digits, ++m_Position)
+        for (int digit; digits < 4 && (digit = HexDigitValue(Peek())) >= 0; ++digits, ++m_Position)
             unit = unit << 4 | static_cast<uint32_t>(digit);
         value += static_cast<char16_t>(unit);
         return digits > 0;
