@@ -7,6 +7,7 @@
 #include "Multiplayer/NetMachines/ClientTable.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "TestSupport/RecordingNetServer.h"
+#include "TestSupport/WireBytes.h"
 
 #include "Engine/Function.h"
 #include "Engine/ScriptingHost.h"
@@ -66,33 +67,6 @@ public:
     // Set directly, as a client's sync would, NaN included.
     Tessel3D::Vector3D m_Position;
     uint16_t m_Sync = 0x0102;
-};
-
-// Little-endian bytes as the wire carries them.
-class CBytes
-{
-public:
-    template <class T> CBytes& Add(T value)
-    {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(&value);
-        m_Bytes.insert(m_Bytes.end(), pBytes, pBytes + sizeof(T));
-        return *this;
-    }
-    CBytes& AddString(std::string_view text)
-    {
-        m_Bytes.push_back(static_cast<uint8_t>(text.size()));
-        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    CBytes& AddBytes(const Bytes& bytes)
-    {
-        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    operator Bytes() const { return m_Bytes; }
-
-private:
-    Bytes m_Bytes;
 };
 
 // An event handler running a C++ function with the event and the arguments.
@@ -187,17 +161,17 @@ protected:
     // parent or data, in dimension 0.
     static Bytes CreateRecord(const CTestElement& element, int32_t syncer)
     {
-        Bytes record = CBytes()
-                           .Add(element.GetType())
-                           .Add(element.GetId())
-                           .Add(syncer)
-                           .Add(int32_t(-1))
-                           .Add(element.GetDimension())
-                           .AddString(element.GetName())
-                           .Add(uint16_t(0))
-                           .Add(TEST_CREATE_BYTE)
-                           .Add(element.m_Sync);
-        return CBytes().Add(static_cast<uint16_t>(record.size())).AddBytes(record);
+        Bytes record = CWireBytes()
+                           .Value(element.GetType())
+                           .Value(element.GetId())
+                           .Value(syncer)
+                           .Value(int32_t(-1))
+                           .Value(element.GetDimension())
+                           .String(element.GetName())
+                           .Value(uint16_t(0))
+                           .Value(TEST_CREATE_BYTE)
+                           .Value(element.m_Sync);
+        return CWireBytes().Value(static_cast<uint16_t>(record.size())).Append(record);
     }
 
     Tessel3D::CScriptingHost m_Host;

@@ -23,7 +23,7 @@ TEST_F(NetObjectTest, CreateBatchHoldsTheNearElementsInTableOrderAndTheFirstStre
     const Bytes first = {0x1A, 0x00, 0x30, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                          0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC1, 0x02, 0x01};
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_CREATE),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(2)).AddBytes(first).AddBytes(CreateRecord(*pAlsoNear, 0))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(2)).Append(first).Append(CreateRecord(*pAlsoNear, 0))}));
     for (CTestElement* pElement : {pNear, pAlsoNear})
     {
         EXPECT_EQ(pElement->GetSyncer(), pClient);
@@ -64,7 +64,7 @@ TEST_F(NetObjectTest, StreamInDistanceIsExclusiveAndStreamOutDistanceInclusive)
         EXPECT_EQ(pElement->IsCreatedFor(pClient), test.m_bStreamedIn) << test.m_X;
         std::vector<Bytes> expected;
         if (!test.m_bStreamedIn)
-            expected.push_back(CBytes().Add(uint16_t(1)).Add(pElement->GetId()));
+            expected.push_back(CWireBytes().Value(uint16_t(1)).Value(pElement->GetId()));
         EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_DESTROY), expected) << test.m_X;
         m_Manager.Destroy(pElement);
     }
@@ -144,11 +144,11 @@ TEST_F(NetObjectTest, SyncerHandsOverWhenTheSyncerStreamsOut)
     PlayerOf(pFirst)->m_Position = {1000, 0, 0};
     m_Manager.StreamCheck();
     int32_t id = pElement->GetId();
-    EXPECT_EQ(SentTo(pFirst, MSG_ELEMENT_DESTROY), (std::vector<Bytes>{CBytes().Add(uint16_t(1)).Add(id)}));
+    EXPECT_EQ(SentTo(pFirst, MSG_ELEMENT_DESTROY), (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Value(id)}));
     // Nobody first, then the search finds the remaining owner.
     EXPECT_EQ(SentTo(pSecond, MSG_ELEMENT_SYNCER),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).Add(id).Add(int32_t(-1)),
-                                  CBytes().Add(uint16_t(1)).Add(id).Add(int32_t(1))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Value(id).Value(int32_t(-1)),
+                                  CWireBytes().Value(uint16_t(1)).Value(id).Value(int32_t(1))}));
     EXPECT_EQ(pElement->GetSyncer(), pSecond);
     EXPECT_EQ(pElement->GetOwner(), 1);
 }
@@ -186,7 +186,7 @@ TEST_F(NetObjectTest, TransientElementGoesWithItsLastOwner)
     m_Manager.StreamCheck();
     EXPECT_FALSE(pElement->IsRegistered());
     EXPECT_EQ(m_Manager.GetElement(id), nullptr);
-    const std::vector<Bytes> destroyed = {CBytes().Add(uint16_t(1)).Add(id)};
+    const std::vector<Bytes> destroyed = {CWireBytes().Value(uint16_t(1)).Value(id)};
     EXPECT_EQ(SentTo(pOwner, MSG_ELEMENT_DESTROY), destroyed);
     EXPECT_EQ(SentTo(pFar, MSG_ELEMENT_DESTROY), destroyed);
 }
@@ -224,8 +224,8 @@ TEST_F(NetObjectTest, FirstTypeStreamsInAheadOfTheRest)
     m_Manager.SetStreamFirstTypeMask(VEHICLE);
     m_Manager.StreamCheck();
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_CREATE),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).AddBytes(CreateRecord(*pVehicle, 0)),
-                                  CBytes().Add(uint16_t(1)).AddBytes(CreateRecord(*pOther, 0))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Append(CreateRecord(*pVehicle, 0)),
+                                  CWireBytes().Value(uint16_t(1)).Append(CreateRecord(*pOther, 0))}));
 }
 
 TEST_F(NetObjectTest, InactiveClientsStreamNothingIn)
@@ -246,14 +246,14 @@ TEST_F(NetObjectTest, OwnPlayerIsAnnouncedOnceItIsCreatedForItsClient)
     CTestElement* pPlayer = AddElement({0, 0, 0});
     pClient->SetPlayerElement(pPlayer);
     int32_t id = pPlayer->GetId();
-    const Bytes none = CBytes().Add(int32_t(-1));
+    const Bytes none = CWireBytes().Value(int32_t(-1));
     EXPECT_EQ(m_Transport.PayloadsOf(MSG_CLIENT_PLAYER),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).Add(uint32_t(2)).Add(id)}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Value(uint32_t(2)).Value(id)}));
     EXPECT_EQ(SentTo(pClient, MSG_OWN_PLAYER), (std::vector<Bytes>{none}));
     EXPECT_EQ(pPlayer->GetName(), "P2");
 
     m_Manager.StreamCheck();
-    EXPECT_EQ(SentTo(pClient, MSG_OWN_PLAYER), (std::vector<Bytes>{none, CBytes().Add(id)}));
+    EXPECT_EQ(SentTo(pClient, MSG_OWN_PLAYER), (std::vector<Bytes>{none, CWireBytes().Value(id)}));
 }
 
 TEST_F(NetObjectTest, SendCreatePacketCreatesOneElementNowAndMakesTheClientItsSyncer)
@@ -265,8 +265,8 @@ TEST_F(NetObjectTest, SendCreatePacketCreatesOneElementNowAndMakesTheClientItsSy
     EXPECT_TRUE(SentTo(pFar, MSG_ELEMENT_CREATE).empty());
     m_Manager.SendCreatePacket(pClient, pElement);
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_CREATE),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).AddBytes(CreateRecord(*pElement, -1))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Append(CreateRecord(*pElement, -1))}));
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_SYNCER),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).Add(pElement->GetId()).Add(int32_t(0))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Value(pElement->GetId()).Value(int32_t(0))}));
     EXPECT_EQ(pElement->GetSyncer(), pClient);
 }

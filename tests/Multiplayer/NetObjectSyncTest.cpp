@@ -21,9 +21,13 @@ struct SPayload
 };
 
 // One record of a client's sync batch: u16 size, u32 (ignored), i32 id, the data.
-CBytes SyncRecord(int32_t id, const Bytes& data, uint16_t size = 0)
+CWireBytes SyncRecord(int32_t id, const Bytes& data, uint16_t size = 0)
 {
-    return CBytes().Add(static_cast<uint16_t>(size ? size : 8 + data.size())).Add(uint32_t(0)).Add(id).AddBytes(data);
+    return CWireBytes()
+        .Value(static_cast<uint16_t>(size ? size : 8 + data.size()))
+        .Value(uint32_t(0))
+        .Value(id)
+        .Append(data);
 }
 
 } // namespace
@@ -63,17 +67,17 @@ TEST_F(NetObjectSyncTest, SyncPassSendsEachClientWhatTheOthersReportedOnce)
     m_Manager.SendSync();
     EXPECT_TRUE(m_Transport.m_Sends.empty());
 
-    ReadBatch(m_pSyncer, CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(m_pElement->GetId(), {0x34, 0x12})));
-    ReadBatch(m_pOther, CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(m_pSecond->GetId(), {0x78, 0x56})));
+    ReadBatch(m_pSyncer, CWireBytes().Value(uint16_t(1)).Append(SyncRecord(m_pElement->GetId(), {0x34, 0x12})));
+    ReadBatch(m_pOther, CWireBytes().Value(uint16_t(1)).Append(SyncRecord(m_pSecond->GetId(), {0x78, 0x56})));
     m_Transport.m_Sends.clear();
     m_Manager.SendSync();
 
     auto record = [](const CTestElement* pElement)
-    { return CBytes().Add(uint16_t(10)).Add(TEST_TYPE).Add(pElement->GetId()).Add(pElement->m_Sync); };
+    { return CWireBytes().Value(uint16_t(10)).Value(TEST_TYPE).Value(pElement->GetId()).Value(pElement->m_Sync); };
     EXPECT_EQ(SentTo(m_pSyncer, MSG_ELEMENT_SYNC),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).AddBytes(record(m_pSecond))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Append(record(m_pSecond))}));
     EXPECT_EQ(SentTo(m_pOther, MSG_ELEMENT_SYNC),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).AddBytes(record(m_pElement))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Append(record(m_pElement))}));
     for (const SRecordedSend& send : m_Transport.m_Sends)
     {
         EXPECT_EQ(send.m_Priority, NET_PRIORITY_HIGH);
@@ -100,22 +104,26 @@ TEST_F(NetObjectSyncTest, BatchesApplyOnlyTheSyncersRecordsAndSkipFaultyOnes)
     };
     const SCase cases[] = {
         {"another client's record is skipped, the next one read",
-         CBytes().Add(uint16_t(2)).AddBytes(SyncRecord(second, {0xAA, 0xAA})).AddBytes(SyncRecord(first, {0x34, 0x12})),
+         CWireBytes()
+             .Value(uint16_t(2))
+             .Append(SyncRecord(second, {0xAA, 0xAA}))
+             .Append(SyncRecord(first, {0x34, 0x12})),
          0x1234, 0},
         {"a record longer than its element reads is counted and skipped",
-         CBytes()
-             .Add(uint16_t(2))
-             .AddBytes(SyncRecord(first, {0x01, 0x00, 0xFF}))
-             .AddBytes(SyncRecord(first, {0x78, 0x56})),
+         CWireBytes()
+             .Value(uint16_t(2))
+             .Append(SyncRecord(first, {0x01, 0x00, 0xFF}))
+             .Append(SyncRecord(first, {0x78, 0x56})),
          0x5678, 1},
         {"a record shorter than its element reads is counted",
-         CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(first, {0x01})), 0x0102, 1},
+         CWireBytes().Value(uint16_t(1)).Append(SyncRecord(first, {0x01})), 0x0102, 1},
         {"a size below the header drops the rest",
-         CBytes().Add(uint16_t(2)).AddBytes(SyncRecord(first, {}, 7)).AddBytes(SyncRecord(first, {0x99, 0x99})), 0x0102,
-         1},
-        {"a record cut short ends the batch", CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(first, {0x99, 0x99}, 12)),
+         CWireBytes().Value(uint16_t(2)).Append(SyncRecord(first, {}, 7)).Append(SyncRecord(first, {0x99, 0x99})),
          0x0102, 1},
-        {"an unknown element is skipped", CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(999, {0x99, 0x99})), 0x0102, 0},
+        {"a record cut short ends the batch",
+         CWireBytes().Value(uint16_t(1)).Append(SyncRecord(first, {0x99, 0x99}, 12)), 0x0102, 1},
+        {"an unknown element is skipped", CWireBytes().Value(uint16_t(1)).Append(SyncRecord(999, {0x99, 0x99})), 0x0102,
+         0},
     };
     CLogCapture log;
     for (const SCase& test : cases)
@@ -136,17 +144,17 @@ TEST_F(NetObjectSyncTest, SyncerReportMarksFreshDataAndReplayPassesItOnAtOnce)
 {
     m_Manager.SetReplaySync(true);
     m_Manager.SetSyncSendOptions(NET_PRIORITY_LOW, NET_SEND_UNRELIABLE);
-    ReadBatch(m_pSyncer, CBytes().Add(uint16_t(1)).AddBytes(SyncRecord(m_pElement->GetId(), {0x22, 0x11})));
+    ReadBatch(m_pSyncer, CWireBytes().Value(uint16_t(1)).Append(SyncRecord(m_pElement->GetId(), {0x22, 0x11})));
     EXPECT_EQ(m_pElement->m_Sync, 0x1122);
     EXPECT_TRUE(m_pElement->IsSyncFreshFor(0));
     EXPECT_FALSE(m_pElement->IsSyncFreshFor(1));
     EXPECT_TRUE(SentTo(m_pSyncer, MSG_ELEMENT_SYNC).empty());
-    EXPECT_EQ(SentTo(m_pOther, MSG_ELEMENT_SYNC), (std::vector<Bytes>{CBytes()
-                                                                          .Add(uint16_t(1))
-                                                                          .Add(uint16_t(10))
-                                                                          .Add(TEST_TYPE)
-                                                                          .Add(m_pElement->GetId())
-                                                                          .AddBytes({0x22, 0x11})}));
+    EXPECT_EQ(SentTo(m_pOther, MSG_ELEMENT_SYNC), (std::vector<Bytes>{CWireBytes()
+                                                                          .Value(uint16_t(1))
+                                                                          .Value(uint16_t(10))
+                                                                          .Value(TEST_TYPE)
+                                                                          .Value(m_pElement->GetId())
+                                                                          .Append({0x22, 0x11})}));
 }
 
 TEST_F(NetObjectSyncTest, ReleasesDropOwnershipAndTakeSyncerBoundElementsAlong)
@@ -158,18 +166,18 @@ TEST_F(NetObjectSyncTest, ReleasesDropOwnershipAndTakeSyncerBoundElementsAlong)
     int32_t transient = m_pSecond->GetId();
 
     // The other client lets both go: it syncs neither, the transient one still has an owner.
-    SPayload released(CBytes().Add(uint16_t(2)).Add(bound).Add(transient));
+    SPayload released(CWireBytes().Value(uint16_t(2)).Value(bound).Value(transient));
     m_Manager.ReleaseElements(*m_pOther, &released.m_Stream);
     EXPECT_FALSE(pPlayerLike->IsCreatedFor(m_pOther));
     EXPECT_EQ(m_Manager.GetElement(transient), m_pSecond);
 
     // The syncer releases the bound element: it goes, and the rest of the packet is dropped.
-    SPayload syncerReleased(CBytes().Add(uint16_t(2)).Add(bound).Add(transient));
+    SPayload syncerReleased(CWireBytes().Value(uint16_t(2)).Value(bound).Value(transient));
     m_Manager.ReleaseElements(*m_pSyncer, &syncerReleased.m_Stream);
     EXPECT_FALSE(pPlayerLike->IsRegistered());
     EXPECT_TRUE(m_pSecond->IsCreatedFor(m_pSyncer));
 
-    SPayload last(CBytes().Add(uint16_t(1)).Add(transient));
+    SPayload last(CWireBytes().Value(uint16_t(1)).Value(transient));
     m_Manager.ReleaseElements(*m_pSyncer, &last.m_Stream);
     EXPECT_EQ(m_Manager.GetElement(transient), nullptr);
 }
@@ -179,7 +187,7 @@ TEST_F(NetObjectSyncTest, ClientsThatHaveAnElementMayAskToSyncItUnlessItIsLocked
     CNetMachine* pFar = AddClient(2, {5000, 0, 0});
     auto request = [&](CNetMachine* pSender)
     {
-        SPayload payload(CBytes().Add(m_pElement->GetId()));
+        SPayload payload(CWireBytes().Value(m_pElement->GetId()));
         m_Manager.RequestSyncer(*pSender, &payload.m_Stream);
         return m_pElement->GetSyncer();
     };

@@ -58,12 +58,12 @@ TEST_F(NetObjectTest, DestroyTellsEveryClientAndClearsWhatPointsAtTheElement)
     m_Transport.m_Sends.clear();
 
     EXPECT_TRUE(m_Manager.Destroy(pElement.Get()));
-    const std::vector<Bytes> destroyed = {CBytes().Add(uint16_t(1)).Add(id)};
+    const std::vector<Bytes> destroyed = {CWireBytes().Value(uint16_t(1)).Value(id)};
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_DESTROY), destroyed);
     EXPECT_EQ(SentTo(pFar, MSG_ELEMENT_DESTROY), destroyed);
     EXPECT_EQ(m_Transport.PayloadsOf(MSG_CLIENT_PLAYER),
-              (std::vector<Bytes>{CBytes().Add(uint16_t(1)).Add(uint32_t(1)).Add(int32_t(-1)),
-                                  CBytes().Add(uint16_t(1)).Add(uint32_t(1)).Add(int32_t(-1))}));
+              (std::vector<Bytes>{CWireBytes().Value(uint16_t(1)).Value(uint32_t(1)).Value(int32_t(-1)),
+                                  CWireBytes().Value(uint16_t(1)).Value(uint32_t(1)).Value(int32_t(-1))}));
     EXPECT_EQ(pFar->GetPlayerElement(), nullptr);
     EXPECT_EQ(m_Manager.GetElement(id), nullptr);
     EXPECT_EQ(m_Manager.GetElementByName("car"), nullptr);
@@ -119,8 +119,8 @@ TEST_F(NetObjectTest, ParentsHoldEightChildrenAndTellTheClients)
     EXPECT_TRUE(children[0]->SetParent(nullptr));
     std::vector<Bytes> parents = SentTo(pClient, MSG_ELEMENT_PARENT);
     ASSERT_EQ(parents.size(), 9u);
-    EXPECT_EQ(parents[0], (Bytes)CBytes().Add(uint16_t(1)).Add(children[0]->GetId()).Add(pParent->GetId()));
-    EXPECT_EQ(parents[8], (Bytes)CBytes().Add(uint16_t(1)).Add(children[0]->GetId()).Add(int32_t(-1)));
+    EXPECT_EQ(parents[0], (Bytes)CWireBytes().Value(uint16_t(1)).Value(children[0]->GetId()).Value(pParent->GetId()));
+    EXPECT_EQ(parents[8], (Bytes)CWireBytes().Value(uint16_t(1)).Value(children[0]->GetId()).Value(int32_t(-1)));
     EXPECT_TRUE(children[8]->SetParent(pParent));
 
     // Destroying the parent takes the children along.
@@ -165,13 +165,13 @@ TEST_F(NetObjectTest, NameDimensionAndDataReachOnlyTheClientsThatHaveTheElement)
     EXPECT_FALSE(pElement->RemoveData("speed"));
     pElement->RemoveAllData();
 
-    const CBytes header = CBytes().Add(uint16_t(1)).Add(id);
-    EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_NAME), (std::vector<Bytes>{CBytes(header).AddString("car")}));
-    EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_DIMENSION), (std::vector<Bytes>{CBytes(header).Add(int32_t(4))}));
-    const CBytes entry = CBytes(header).Add(uint16_t(1)).AddString("speed");
+    const CWireBytes header = CWireBytes().Value(uint16_t(1)).Value(id);
+    EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_NAME), (std::vector<Bytes>{CWireBytes(header).String("car")}));
+    EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_DIMENSION), (std::vector<Bytes>{CWireBytes(header).Value(int32_t(4))}));
+    const CWireBytes entry = CWireBytes(header).Value(uint16_t(1)).String("speed");
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_DATA),
-              (std::vector<Bytes>{CBytes(entry).Add(uint8_t(ARGUMENT_INTEGER)).Add(int32_t(7)),
-                                  CBytes(entry).Add(uint8_t(ARGUMENT_NIL))}));
+              (std::vector<Bytes>{CWireBytes(entry).Value(uint8_t(ARGUMENT_INTEGER)).Value(int32_t(7)),
+                                  CWireBytes(entry).Value(uint8_t(ARGUMENT_NIL))}));
     EXPECT_EQ(SentTo(pClient, MSG_ELEMENT_DATA_CLEARED), (std::vector<Bytes>{header}));
     EXPECT_TRUE(SentTo(pFar, MSG_ELEMENT_NAME).empty());
     EXPECT_TRUE(SentTo(pFar, MSG_ELEMENT_DATA).empty());
@@ -218,23 +218,23 @@ TEST_F(NetObjectTest, CreateDataFromAClientSetsSyncerParentDimensionNameAndData)
     CTestElement* pReferenced = AddElement();
     auto pElement = MakeRef<CTestElement>(&m_Manager);
     pElement->SetData("gone", MakeArgument(1).Get(), false);
-    const Bytes createData = CBytes()
-                                 .Add(uint32_t(1))
-                                 .Add(int32_t(7))
-                                 .Add(int32_t(3))
-                                 .AddString("ped")
-                                 .Add(uint16_t(4))
-                                 .AddString("a")
-                                 .Add(uint8_t(ARGUMENT_INTEGER))
-                                 .Add(int32_t(5))
-                                 .AddString("ref")
-                                 .Add(uint8_t(ARGUMENT_NETOBJECT))
-                                 .Add(pReferenced->GetId())
-                                 .AddString("unknown")
-                                 .Add(uint8_t(ARGUMENT_NETOBJECT))
-                                 .Add(int32_t(999))
-                                 .AddString("gone")
-                                 .Add(uint8_t(ARGUMENT_NIL));
+    const Bytes createData = CWireBytes()
+                                 .Value(uint32_t(1))
+                                 .Value(int32_t(7))
+                                 .Value(int32_t(3))
+                                 .String("ped")
+                                 .Value(uint16_t(4))
+                                 .String("a")
+                                 .Value(uint8_t(ARGUMENT_INTEGER))
+                                 .Value(int32_t(5))
+                                 .String("ref")
+                                 .Value(uint8_t(ARGUMENT_NETOBJECT))
+                                 .Value(pReferenced->GetId())
+                                 .String("unknown")
+                                 .Value(uint8_t(ARGUMENT_NETOBJECT))
+                                 .Value(int32_t(999))
+                                 .String("gone")
+                                 .Value(uint8_t(ARGUMENT_NIL));
     CMemoryStream stream(createData.data(), createData.size());
     ASSERT_TRUE(pElement->ReadCreateData(&stream));
     EXPECT_EQ(stream.Tell(), createData.size());
@@ -247,14 +247,14 @@ TEST_F(NetObjectTest, CreateDataFromAClientSetsSyncerParentDimensionNameAndData)
     EXPECT_EQ(pElement->GetData().Get("unknown")->ToObject(), nullptr);
 
     // A value kind that cannot come from a client fails the read.
-    const Bytes instance = CBytes()
-                               .Add(uint32_t(-1))
-                               .Add(int32_t(-1))
-                               .Add(int32_t(0))
-                               .AddString("")
-                               .Add(uint16_t(1))
-                               .AddString("x")
-                               .Add(uint8_t(ARGUMENT_OBJECT));
+    const Bytes instance = CWireBytes()
+                               .Value(uint32_t(-1))
+                               .Value(int32_t(-1))
+                               .Value(int32_t(0))
+                               .String("")
+                               .Value(uint16_t(1))
+                               .String("x")
+                               .Value(uint8_t(ARGUMENT_OBJECT));
     CMemoryStream refused(instance.data(), instance.size());
     EXPECT_FALSE(pElement->ReadCreateData(&refused));
 }

@@ -130,7 +130,7 @@ TEST(WorldPartTest, ReplaySyncPassesTheSyncersRecordsOnAtOnce)
     CServerPed& ped = server.AddSyncedPed(ann, bob);
     CUnlimitedStream syncData;
     ASSERT_TRUE(ped.WriteSyncData(&syncData));
-    CWire batch;
+    CWireBytes batch;
     batch.U16(1).U16(static_cast<uint16_t>(8 + syncData.GetSize())).U32(0).I32(ped.GetId());
     batch.Append(Bytes(syncData.GetBuffer(), syncData.GetBuffer() + syncData.GetSize()));
     server.ClearRecords();

@@ -94,11 +94,11 @@ watch("OnAddFourNetworkEvent")
         int32_t index = m_Server.GetNetwork().GetClients().FindFreeSlot();
         Tessel3D::NetPeer peer = PeerOf(index);
         m_pTransport->m_Addresses[peer] = {0x0100007F, static_cast<uint16_t>(4000 + index)};
-        CWire request;
+        CWireBytes request;
         request.U32(Tessel3D::NETWORK_PROTOCOL_VERSION).U32(1).U32(0).U32(0).U32(0).U8(0);
         request.U16(static_cast<uint16_t>(nickname.size())).Append(Text(nickname)).U8(1);
         Receive(peer, Tessel3D::MSG_CONNECT_REQUEST, request);
-        Receive(peer, Tessel3D::MSG_FILE_CHECK, CWire().U32(0));
+        Receive(peer, Tessel3D::MSG_FILE_CHECK, CWireBytes().U32(0));
         Receive(peer, Tessel3D::MSG_CLIENT_READY, {});
         return static_cast<CRivoClient&>(*m_Server.GetNetwork().GetClients().Get(index));
     }

@@ -60,7 +60,7 @@ TEST_F(EntityMembersTest, LockedStatusRunsFromZeroToSix)
     EXPECT_EQ(m_pVehicle->GetLockedStatus(), VEHICLE_LOCKED);
     const int32_t id = m_pVehicle->GetId();
     EXPECT_THAT(m_World.TakeSent(MSG_VEHICLE_LOCKED),
-                ElementsAre(CWire().I32(id).U8(6), CWire().I32(id).U8(1), CWire().I32(id).U8(2)));
+                ElementsAre(CWireBytes().I32(id).U8(6), CWireBytes().I32(id).U8(1), CWireBytes().I32(id).U8(2)));
 }
 
 TEST_F(EntityMembersTest, ColoursAreSentWhenTheyChange)
@@ -72,10 +72,11 @@ TEST_F(EntityMembersTest, ColoursAreSentWhenTheyChange)
     EXPECT_EQ(Get(m_pVehicle.Get(), "colour3").Integer(), 9);
     ASSERT_TRUE(Call(m_pVehicle.Get(), "setRGBColours", 0x11223344, 0x55667788).m_bOk);
     ASSERT_TRUE(Call(m_pVehicle.Get(), "setRGBColours", 0x11223344, 0x55667788).m_bOk);
-    EXPECT_THAT(m_World.TakeSent(MSG_VEHICLE_COLOURS),
-                ElementsAre(CWire().I32(id).U8(0).U8(3).U8(4).U8(0).U8(0),
-                            CWire().I32(id).U8(0).U8(3).U8(4).U8(9).U8(0),
-                            CWire().I32(id).U8(1).U32(0x11223344).U32(0x55667788).U32(0xFF000000).U32(0xFF000000)));
+    EXPECT_THAT(
+        m_World.TakeSent(MSG_VEHICLE_COLOURS),
+        ElementsAre(CWireBytes().I32(id).U8(0).U8(3).U8(4).U8(0).U8(0),
+                    CWireBytes().I32(id).U8(0).U8(3).U8(4).U8(9).U8(0),
+                    CWireBytes().I32(id).U8(1).U32(0x11223344).U32(0x55667788).U32(0xFF000000).U32(0xFF000000)));
 
     // Random colours are sent even when the model has none to pick.
     ASSERT_TRUE(Call(m_pVehicle.Get(), "randomiseColours").m_bOk);
@@ -84,7 +85,7 @@ TEST_F(EntityMembersTest, ColoursAreSentWhenTheyChange)
 
 TEST_F(EntityMembersTest, AFixedVehicleHasFullHealth)
 {
-    const Bytes sync = CWire()
+    const Bytes sync = CWireBytes()
                            .Matrix(1, 0, 0)
                            .Vector(0, 0, 0)
                            .Vector(0, 0, 0)
@@ -100,7 +101,7 @@ TEST_F(EntityMembersTest, AFixedVehicleHasFullHealth)
     ASSERT_TRUE(CEntityTestWorld::ReadSyncData(*m_pVehicle, sync));
     ASSERT_TRUE(Call(m_pVehicle.Get(), "fix").m_bOk);
     EXPECT_EQ(m_pVehicle->GetHealth(), 1000.0f);
-    EXPECT_THAT(m_World.TakeSent(MSG_VEHICLE_REPAIRED), ElementsAre(CWire().I32(m_pVehicle->GetId())));
+    EXPECT_THAT(m_World.TakeSent(MSG_VEHICLE_REPAIRED), ElementsAre(CWireBytes().I32(m_pVehicle->GetId())));
 }
 
 TEST_F(EntityMembersTest, PedsGetInAndOutOfVehicles)

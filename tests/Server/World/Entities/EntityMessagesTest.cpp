@@ -50,74 +50,80 @@ TEST_F(EntityMessagesTest, EachChangeTellsTheClientsThatHaveTheElement)
          [](CServerPed& ped, CServerVehicle&, CServerPlayer&)
          {
              ped.SetModel(91);
-             return CWire().I32(ped.GetId()).I32(91);
+             return CWireBytes().I32(ped.GetId()).I32(91);
          }},
         {"interior", MSG_ELEMENT_INTERIOR,
          [](CServerPed& ped, CServerVehicle&, CServerPlayer&)
          {
              ped.SetInterior(4);
-             return CWire().I32(ped.GetId()).U8(4);
+             return CWireBytes().I32(ped.GetId()).U8(4);
          }},
         {"into a vehicle", MSG_PED_VEHICLE_STATE,
          [](CServerPed& ped, CServerVehicle& vehicle, CServerPlayer&)
          {
              ped.PutInVehicle(vehicle, 1);
-             return CWire().I32(ped.GetId()).I32(vehicle.GetId()).U8(1).U8(3);
+             return CWireBytes().I32(ped.GetId()).I32(vehicle.GetId()).U8(1).U8(3);
          }},
         {"out of the vehicle", MSG_PED_VEHICLE_STATE,
          [](CServerPed& ped, CServerVehicle&, CServerPlayer&)
          {
              ped.RemoveFromVehicle();
-             return CWire().I32(ped.GetId()).I32(-1).U8(0).U8(0);
+             return CWireBytes().I32(ped.GetId()).I32(-1).U8(0).U8(0);
          }},
         {"locked status", MSG_VEHICLE_LOCKED,
          [](CServerPed&, CServerVehicle& vehicle, CServerPlayer&)
          {
              vehicle.SetLockedStatus(5);
-             return CWire().I32(vehicle.GetId()).U8(5);
+             return CWireBytes().I32(vehicle.GetId()).U8(5);
          }},
         {"engine", MSG_VEHICLE_FIRST_FLAG,
          [](CServerPed&, CServerVehicle& vehicle, CServerPlayer&)
          {
              vehicle.SetEngine(true);
-             return CWire().I32(vehicle.GetId()).U8(1);
+             return CWireBytes().I32(vehicle.GetId()).U8(1);
          }},
         {"second flag", MSG_VEHICLE_SECOND_FLAG,
          [](CServerPed&, CServerVehicle& vehicle, CServerPlayer&)
          {
              vehicle.SetSecondFlag(true);
-             return CWire().I32(vehicle.GetId()).U8(1);
+             return CWireBytes().I32(vehicle.GetId()).U8(1);
          }},
         {"colour indices", MSG_VEHICLE_COLOURS,
          [](CServerPed&, CServerVehicle& vehicle, CServerPlayer&)
          {
              vehicle.SetColourIndices({5, 6, 7, 8});
-             return CWire().I32(vehicle.GetId()).U8(0).U8(5).U8(6).U8(7).U8(8);
+             return CWireBytes().I32(vehicle.GetId()).U8(0).U8(5).U8(6).U8(7).U8(8);
          }},
         {"RGB colours", MSG_VEHICLE_COLOURS,
          [](CServerPed&, CServerVehicle& vehicle, CServerPlayer&)
          {
              vehicle.SetRGBColours({0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004});
-             return CWire().I32(vehicle.GetId()).U8(1).U32(0xFF000001).U32(0xFF000002).U32(0xFF000003).U32(0xFF000004);
+             return CWireBytes()
+                 .I32(vehicle.GetId())
+                 .U8(1)
+                 .U32(0xFF000001)
+                 .U32(0xFF000002)
+                 .U32(0xFF000003)
+                 .U32(0xFF000004);
          }},
         {"repair", MSG_VEHICLE_REPAIRED,
          [](CServerPed&, CServerVehicle& vehicle, CServerPlayer&)
          {
              vehicle.Fix();
-             return CWire().I32(vehicle.GetId());
+             return CWireBytes().I32(vehicle.GetId());
          }},
         {"weapon", MSG_GIVE_WEAPON,
          [](CServerPed& ped, CServerVehicle&, CServerPlayer&)
          {
              ped.GiveWeapon(24, 100, false);
-             return CWire().I32(ped.GetId()).I32(24).I32(100).U8(0);
+             return CWireBytes().I32(ped.GetId()).I32(24).I32(100).U8(0);
          }},
         // Players move themselves: their clients are told where the player now is.
         {"player position", MSG_PLAYER_POSITION,
          [](CServerPed&, CServerVehicle&, CServerPlayer& player)
          {
              EXPECT_TRUE(player.SetPosition({3, 4, 5}));
-             return CWire().I32(player.GetId()).Vector(3, 4, 5);
+             return CWireBytes().I32(player.GetId()).Vector(3, 4, 5);
          }},
     };
     for (const SMessageCase& test : cases)
@@ -136,7 +142,7 @@ TEST_F(EntityMessagesTest, FlagsAreToldOnlyWhenTheyChange)
     m_pVehicle->SetEngine(true);
     m_pVehicle->SetSecondFlag(false);
     EXPECT_THAT(m_World.m_Transport.PayloadsOf(MSG_VEHICLE_LOCKED),
-                ElementsAre(CWire().I32(m_pVehicle->GetId()).U8(2)));
+                ElementsAre(CWireBytes().I32(m_pVehicle->GetId()).U8(2)));
     EXPECT_EQ(m_World.m_Transport.PayloadsOf(MSG_VEHICLE_FIRST_FLAG).size(), 1u);
     EXPECT_THAT(m_World.m_Transport.PayloadsOf(MSG_VEHICLE_SECOND_FLAG), IsEmpty());
     // The same colours again send nothing either.

@@ -17,9 +17,9 @@ namespace
 
 // The ped's sync data up to its weapon: value A, position, extra vector, velocity,
 // headings, health, vehicle state, vehicle, seat, weapon.
-CWire PedSyncHead(float x, float y, float z)
+CWireBytes PedSyncHead(float x, float y, float z)
 {
-    return CWire()
+    return CWireBytes()
         .I32(-1)
         .Vector(x, y, z)
         .Vector(0, 0, 0)
@@ -34,15 +34,15 @@ CWire PedSyncHead(float x, float y, float z)
 }
 
 // Outside the fourth game: ammunition, clip, weapon state, armour, a byte, no extra data.
-CWire PedSyncTail(CWire wire)
+CWireBytes PedSyncTail(CWireBytes wire)
 {
     return wire.U16(0).U16(0).U8(0).F32(0).U8(0).U8(0);
 }
 
 // Physical sync data of an unmoving physical at the position.
-CWire PhysicalSync(float x, float y, float z)
+CWireBytes PhysicalSync(float x, float y, float z)
 {
-    return CWire().Matrix(x, y, z).Vector(0, 0, 0).Vector(0, 0, 0);
+    return CWireBytes().Matrix(x, y, z).Vector(0, 0, 0).Vector(0, 0, 0);
 }
 
 struct SRecordCase
@@ -80,7 +80,7 @@ TRef<CNetObject> MakeVehicle(CEntityTestWorld& world)
 TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
 {
     const SRecordCase cases[] = {
-        {"ped", MakePed, CWire().ElementCreate().I32(7).U8(3).U8(0).I32(21), PedSyncTail(PedSyncHead(1, 2, 3))},
+        {"ped", MakePed, ElementCreate().I32(7).U8(3).U8(0).I32(21), PedSyncTail(PedSyncHead(1, 2, 3))},
         {"player",
          [](CEntityTestWorld& world)
          {
@@ -89,11 +89,11 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pPlayer->SetPosition({4, 5, 6});
              return TRef<CNetObject>(pPlayer);
          },
-         CWire().ElementCreate().I32(2).U8(0).U8(0).I32(0),
+         ElementCreate().I32(2).U8(0).U8(0).I32(0),
          PedSyncTail(PedSyncHead(4, 5, 6)).U16(0).Zeros(48).U32(0).U8(1).U16(4)},
         {"vehicle", MakeVehicle,
          // Flags: strong grip and engine; locked; four colour indices.
-         CWire().ElementCreate().I32(90).U8(0).U8(0).U32(0x5).U8(2).U8(1).U8(2).U8(3).U8(4),
+         ElementCreate().I32(90).U8(0).U8(0).U32(0x5).U8(2).U8(1).U8(2).U8(3).U8(4),
          // Sync flags, health, three values, then a flag, a value, no damage, no pair.
          PhysicalSync(7, 8, 9).U32(0).F32(1000).U32(0).U32(0).U32(0).U8(0).U32(0).U8(0).U8(0)},
         {"vehicle with RGB colours",
@@ -103,8 +103,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pVehicle->SetRGBColours({0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC});
              return TRef<CNetObject>(pVehicle);
          },
-         CWire()
-             .ElementCreate()
+         ElementCreate()
              .I32(0)
              .U8(0)
              .U8(0)
@@ -125,9 +124,9 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pTrain->SetSpeed(2.0f);
              return TRef<CNetObject>(pTrain);
          },
-         CWire().ElementCreate().I32(0).U8(0).U8(0).U32(0).U8(1).Zeros(4).U8(TRAIN_HEADLIGHTS).U8(3),
+         ElementCreate().I32(0).U8(0).U8(0).U32(0).U8(1).Zeros(4).U8(TRAIN_HEADLIGHTS).U8(3),
          // On the rails only the flags, the track position and the speed.
-         CWire().U8(TRAIN_HEADLIGHTS).F32(0.25f).F32(2.0f)},
+         CWireBytes().U8(TRAIN_HEADLIGHTS).F32(0.25f).F32(2.0f)},
         {"object",
          [](CEntityTestWorld& world)
          {
@@ -136,7 +135,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pObject->SetPosition({1, 1, 1});
              return TRef<CNetObject>(pObject);
          },
-         CWire().ElementCreate().I32(5).U8(0).U8(0), PhysicalSync(1, 1, 1)},
+         ElementCreate().I32(5).U8(0).U8(0), PhysicalSync(1, 1, 1)},
         {"building",
          [](CEntityTestWorld& world)
          {
@@ -145,7 +144,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pBuilding->SetPosition({2, 2, 2});
              return TRef<CNetObject>(pBuilding);
          },
-         CWire().ElementCreate().I32(6).U8(0).U8(0), CWire().Matrix(2, 2, 2)},
+         ElementCreate().I32(6).U8(0).U8(0), CWireBytes().Matrix(2, 2, 2)},
         {"blip",
          [](CEntityTestWorld& world)
          {
@@ -153,7 +152,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pBlip->SetPosition({1, 2, 3});
              return TRef<CNetObject>(pBlip);
          },
-         CWire().ElementCreate().Vector(1, 2, 3).U8(1).U8(3).U32(0x00FF00FF), CWire().Vector(1, 2, 3)},
+         ElementCreate().Vector(1, 2, 3).U8(1).U8(3).U32(0x00FF00FF), CWireBytes().Vector(1, 2, 3)},
         {"pickup",
          [](CEntityTestWorld& world)
          {
@@ -162,7 +161,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pPickup->SetModel(1240);
              return TRef<CNetObject>(pPickup);
          },
-         CWire().ElementCreate().Vector(1, 2, 3).I32(1240).U8(2).I32(0), Bytes{}},
+         ElementCreate().Vector(1, 2, 3).I32(1240).U8(2).I32(0), Bytes{}},
         {"marker",
          [](CEntityTestWorld& world)
          {
@@ -170,7 +169,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pMarker->SetPosition({1, 2, 3});
              return TRef<CNetObject>(pMarker);
          },
-         CWire().ElementCreate().Vector(1, 2, 3).F32(1.0f), Bytes{}},
+         ElementCreate().Vector(1, 2, 3).F32(1.0f), Bytes{}},
         {"dummy",
          [](CEntityTestWorld& world)
          {
@@ -178,7 +177,7 @@ TEST(EntityRecordsTest, EachKindWritesItsCreateAndSyncData)
              pDummy->SetPosition({1, 2, 3});
              return TRef<CNetObject>(pDummy);
          },
-         CWire().ElementCreate(), Bytes{}},
+         ElementCreate(), Bytes{}},
     };
     CEntityTestWorld world;
     for (const SRecordCase& test : cases)
@@ -219,20 +218,20 @@ struct SReadCase
 };
 
 // A rotated, moved matrix: any finite matrix is carried as it is.
-CWire MovedMatrix()
+CWireBytes MovedMatrix()
 {
-    return CWire().Vector(0, 1, 0).F32(0).Vector(-1, 0, 0).F32(0).Vector(0, 0, 1).F32(0).Vector(10, -20, 5).F32(1);
+    return CWireBytes().Vector(0, 1, 0).F32(0).Vector(-1, 0, 0).F32(0).Vector(0, 0, 1).F32(0).Vector(10, -20, 5).F32(1);
 }
 
-CWire BusyPhysicalSync()
+CWireBytes BusyPhysicalSync()
 {
     return MovedMatrix().Vector(1, 0, 0).Vector(0, 0, 0.5f);
 }
 
 // A ped walking with its weapon drawn, facing a quarter turn.
-CWire BusyPedSyncHead()
+CWireBytes BusyPedSyncHead()
 {
-    return CWire()
+    return CWireBytes()
         .I32(5)
         .Vector(1, 2, 3)
         .Vector(4, 5, 6)
@@ -246,15 +245,14 @@ CWire BusyPedSyncHead()
         .U16(22);
 }
 
-CWire BusyPedSync()
+CWireBytes BusyPedSync()
 {
     return BusyPedSyncHead().U16(30).U16(10).U8(2).F32(25).U8(9).U8(1).U16(3).U8(1).U8(2).U8(3);
 }
 
-CWire BusyVehicleCreate()
+CWireBytes BusyVehicleCreate()
 {
-    return CWire()
-        .ElementCreate()
+    return ElementCreate()
         .I32(90)
         .U8(1)
         .U8(3)
@@ -266,7 +264,7 @@ CWire BusyVehicleCreate()
         .U32(0xFF0A0B0C);
 }
 
-CWire BusyVehicleSyncHead()
+CWireBytes BusyVehicleSyncHead()
 {
     return BusyPhysicalSync().U32(1).F32(750).U32(1).U32(2).U32(3);
 }
@@ -277,20 +275,20 @@ TEST(EntityRecordsTest, WhatIsReadIsWrittenAgain)
 {
     const Bytes fullDamage = {0xE5, 0x64, 0x6F, 0x6C, 0x39};
     const SReadCase cases[] = {
-        {"ped", 1, ELEMENT_PED, CWire().ElementCreate().I32(7).U8(3).U8(1).I32(21), BusyPedSync()},
+        {"ped", 1, ELEMENT_PED, ElementCreate().I32(7).U8(3).U8(1).I32(21), BusyPedSync()},
         {"ped of the fourth game", 5, ELEMENT_PED, {}, BusyPedSyncHead().U16(4).U8(9).U8(8).U8(7).U8(6)},
         {"player", 1, ELEMENT_PLAYER, {}, BusyPedSync().U16(7).Append(Bytes(48, 0xAB)).U32(9).U8(0).U16(11)},
         {"vehicle", 1, ELEMENT_VEHICLE, BusyVehicleCreate(),
          BusyVehicleSyncHead().U8(1).U32(77).Append(fullDamage).U8(1).F32(0.5f).F32(-0.5f)},
         {"vehicle with light damage", 1, ELEMENT_VEHICLE, {}, BusyVehicleSyncHead().U8(0).U32(0).U8(0x36).U8(0)},
         {"vehicle of the fourth game", 5, ELEMENT_VEHICLE, {}, BusyVehicleSyncHead()},
-        {"train", 1, ELEMENT_TRAIN, BusyVehicleCreate().U8(0x0F).U8(2), CWire().U8(0x05).F32(12.5f).F32(-3)},
-        {"derailed train", 1, ELEMENT_TRAIN, {}, CWire().U8(TRAIN_DERAILED).Append(BusyPhysicalSync())},
-        {"object", 1, ELEMENT_OBJECT, CWire().ElementCreate().I32(5).U8(2).U8(0), BusyPhysicalSync()},
-        {"building", 1, ELEMENT_BUILDING, CWire().ElementCreate().I32(6).U8(0).U8(3), MovedMatrix()},
-        {"pickup", 1, ELEMENT_PICKUP, CWire().ElementCreate().Vector(1, 2, 3).I32(1240).U8(3).I32(50), {}},
-        {"marker", 1, ELEMENT_MARKER, CWire().ElementCreate().Vector(1, 2, 3).F32(2.5f), {}},
-        {"blip", 1, ELEMENT_BLIP, {}, CWire().Vector(-1, -2, -3)},
+        {"train", 1, ELEMENT_TRAIN, BusyVehicleCreate().U8(0x0F).U8(2), CWireBytes().U8(0x05).F32(12.5f).F32(-3)},
+        {"derailed train", 1, ELEMENT_TRAIN, {}, CWireBytes().U8(TRAIN_DERAILED).Append(BusyPhysicalSync())},
+        {"object", 1, ELEMENT_OBJECT, ElementCreate().I32(5).U8(2).U8(0), BusyPhysicalSync()},
+        {"building", 1, ELEMENT_BUILDING, ElementCreate().I32(6).U8(0).U8(3), MovedMatrix()},
+        {"pickup", 1, ELEMENT_PICKUP, ElementCreate().Vector(1, 2, 3).I32(1240).U8(3).I32(50), {}},
+        {"marker", 1, ELEMENT_MARKER, ElementCreate().Vector(1, 2, 3).F32(2.5f), {}},
+        {"blip", 1, ELEMENT_BLIP, {}, CWireBytes().Vector(-1, -2, -3)},
     };
     for (const SReadCase& test : cases)
     {
@@ -333,13 +331,13 @@ TEST(EntityRecordsTest, PedGameDataIsCarriedUpTo1024Bytes)
     const Bytes longest(1024, 0x5A);
     const SLengthCase cases[] = {
         // The fourth game: u16 length and the bytes; an empty block is length 0.
-        {5, 0, true, CWire().U16(0)},
-        {5, 1, true, CWire().U16(1).U8(0x5A)},
-        {5, 1024, true, CWire().U16(1024).Append(longest)},
+        {5, 0, true, CWireBytes().U16(0)},
+        {5, 1, true, CWireBytes().U16(1).U8(0x5A)},
+        {5, 1024, true, CWireBytes().U16(1024).Append(longest)},
         {5, 1025, false, {}},
         // Other games: a flag, and with it the length and the bytes.
-        {1, 0, true, CWire().U8(0)},
-        {1, 1024, true, CWire().U8(1).U16(1024).Append(longest)},
+        {1, 0, true, CWireBytes().U8(0)},
+        {1, 1024, true, CWireBytes().U8(1).U16(1024).Append(longest)},
         {1, 1025, false, {}},
     };
     for (const SLengthCase& test : cases)
@@ -348,14 +346,14 @@ TEST(EntityRecordsTest, PedGameDataIsCarriedUpTo1024Bytes)
         CEntityTestWorld world(test.m_GameId);
         auto pPed = world.Create<CServerPed>(ELEMENT_PED);
         const Bytes data(test.m_Length, 0x5A);
-        CWire sync = PedSyncHead(1, 2, 3);
+        CWireBytes sync = PedSyncHead(1, 2, 3);
         if (test.m_GameId != 5)
             sync.U16(0).U16(0).U8(0).F32(0).U8(0).U8(1);
         const Bytes read = sync.U16(static_cast<uint16_t>(test.m_Length)).Append(data);
         EXPECT_EQ(CEntityTestWorld::ReadSyncData(*pPed, read), test.m_bRead);
         if (!test.m_bRead)
             continue;
-        CWire written = PedSyncHead(1, 2, 3);
+        CWireBytes written = PedSyncHead(1, 2, 3);
         if (test.m_GameId != 5)
             written.U16(0).U16(0).U8(0).F32(0).U8(0);
         EXPECT_THAT(CEntityTestWorld::SyncData(*pPed), ElementsAreArray(written.Append(test.m_WrittenTail)));
@@ -367,9 +365,9 @@ TEST(EntityRecordsTest, ABlipReadsItsCreateDataWithoutAPosition)
     CEntityTestWorld world;
     auto pBlip = world.Create<CServerBlip>(ELEMENT_BLIP);
     ASSERT_TRUE(pBlip->SetPosition({1, 2, 3}));
-    ASSERT_TRUE(CEntityTestWorld::ReadCreateData(*pBlip, CWire().ElementCreate().U8(BLIP_ICON).U8(2).U32(41)));
+    ASSERT_TRUE(CEntityTestWorld::ReadCreateData(*pBlip, ElementCreate().U8(BLIP_ICON).U8(2).U32(41)));
     EXPECT_THAT(CEntityTestWorld::CreateData(*pBlip),
-                ElementsAreArray(CWire().ElementCreate().Vector(1, 2, 3).U8(BLIP_ICON).U8(2).U32(41)));
+                ElementsAreArray(ElementCreate().Vector(1, 2, 3).U8(BLIP_ICON).U8(2).U32(41)));
 }
 
 TEST(EntityRecordsTest, AnAttachedBlipIsWhereItsEntityIs)
@@ -378,11 +376,11 @@ TEST(EntityRecordsTest, AnAttachedBlipIsWhereItsEntityIs)
     auto pVehicle = world.Add<CServerVehicle>(ELEMENT_VEHICLE, {5, 6, 7});
     auto pBlip = world.Add<CServerBlip>(ELEMENT_BLIP, {1, 2, 3});
     ASSERT_TRUE(pBlip->SetParent(pVehicle.Get()));
-    EXPECT_THAT(CEntityTestWorld::SyncData(*pBlip), ElementsAreArray(CWire().Vector(5, 6, 7)));
+    EXPECT_THAT(CEntityTestWorld::SyncData(*pBlip), ElementsAreArray(CWireBytes().Vector(5, 6, 7)));
     // The position a client reports for it is read and ignored.
-    EXPECT_TRUE(CEntityTestWorld::ReadSyncData(*pBlip, CWire().Vector(9, 9, 9)));
+    EXPECT_TRUE(CEntityTestWorld::ReadSyncData(*pBlip, CWireBytes().Vector(9, 9, 9)));
     ASSERT_TRUE(pBlip->SetParent(nullptr));
-    EXPECT_THAT(CEntityTestWorld::SyncData(*pBlip), ElementsAreArray(CWire().Vector(1, 2, 3)));
+    EXPECT_THAT(CEntityTestWorld::SyncData(*pBlip), ElementsAreArray(CWireBytes().Vector(1, 2, 3)));
 }
 
 TEST(EntityRecordsTest, TheFactoryMakesEachKindFromItsTypeId)

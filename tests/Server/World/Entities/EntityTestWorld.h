@@ -18,6 +18,7 @@
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Scripting/Resources/ResourceMgr.h"
 #include "TestSupport/RecordingNetServer.h"
+#include "TestSupport/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,48 +27,14 @@
 
 using Bytes = std::vector<uint8_t>;
 
-// Expected bytes, field by field, little-endian.
-class CWire
+// The element's own create data of a fresh element: no syncer, no parent,
+// dimension 0, no name, no data.
+inline CWireBytes ElementCreate()
 {
-public:
-    template <class T> CWire& Value(T value)
-    {
-        const auto* pBytes = reinterpret_cast<const uint8_t*>(&value);
-        m_Bytes.insert(m_Bytes.end(), pBytes, pBytes + sizeof(T));
-        return *this;
-    }
-    CWire& U8(uint8_t value) { return Value(value); }
-    CWire& U16(uint16_t value) { return Value(value); }
-    CWire& U32(uint32_t value) { return Value(value); }
-    CWire& I32(int32_t value) { return Value(value); }
-    CWire& F32(float value) { return Value(value); }
-    CWire& Vector(float x, float y, float z) { return F32(x).F32(y).F32(z); }
-    CWire& Zeros(size_t count)
-    {
-        m_Bytes.insert(m_Bytes.end(), count, 0);
-        return *this;
-    }
-    CWire& Append(const Bytes& bytes)
-    {
-        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    // The element's own create data of a fresh element: no syncer, no parent,
-    // dimension 0, no name, no data.
-    CWire& ElementCreate() { return I32(-1).I32(-1).I32(0).U8(0).U16(0); }
-    // An unrotated matrix at the position.
-    CWire& Matrix(float x, float y, float z)
-    {
-        return Vector(1, 0, 0).F32(0).Vector(0, 1, 0).F32(0).Vector(0, 0, 1).F32(0).Vector(x, y, z).F32(1);
-    }
-
-    operator Bytes() const { return m_Bytes; }
-    Bytes::const_iterator begin() const { return m_Bytes.begin(); }
-    Bytes::const_iterator end() const { return m_Bytes.end(); }
-
-private:
-    Bytes m_Bytes;
-};
+    CWireBytes bytes;
+    bytes.I32(-1).I32(-1).I32(0).U8(0).U16(0);
+    return bytes;
+}
 
 class CEntityTestWorld
 {

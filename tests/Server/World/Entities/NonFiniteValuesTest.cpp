@@ -53,7 +53,7 @@ TEST(NonFiniteValuesTest, EntitySettersRefuseValuesThatAreNotFinite)
     EXPECT_FALSE(pTrain->SetSpeed(INF));
     pTrain->SetTrainFlags(TRAIN_DERAILED, true);
     EXPECT_THAT(CEntityTestWorld::SyncData(*pTrain),
-                ElementsAreArray(CWire().U8(TRAIN_DERAILED).Matrix(0, 0, 0).Vector(0, 0, 0).Vector(0, 0, 0)));
+                ElementsAreArray(CWireBytes().U8(TRAIN_DERAILED).Matrix(0, 0, 0).Vector(0, 0, 0).Vector(0, 0, 0)));
     pTrain->SetTrainFlags(TRAIN_DERAILED, false);
     EXPECT_THAT(CEntityTestWorld::SyncData(*pTrain), ElementsAreArray(before));
 
@@ -75,21 +75,21 @@ TEST(NonFiniteValuesTest, RecordsCarryingValuesThatAreNotFiniteAreRefused)
     auto readCreate = [](Bytes bytes)
     { return [bytes](CNetObject& element) { return CEntityTestWorld::ReadCreateData(element, bytes); }; };
     // The ped's sync data after its heading.
-    const CWire pedRest = CWire().F32(0).F32(100).U8(0).I32(-1).U8(0).U16(0).U16(0).U16(0).U8(0).F32(0).U8(0).U8(0);
+    const CWireBytes pedRest =
+        CWireBytes().F32(0).F32(100).U8(0).I32(-1).U8(0).U16(0).U16(0).U16(0).U8(0).F32(0).U8(0).U8(0);
     const SRecordCase cases[] = {
         {"ped position", ELEMENT_PED,
-         readSync(CWire().I32(-1).Vector(NaN, 0, 0).Vector(0, 0, 0).Vector(0, 0, 0).F32(0).Append(pedRest))},
+         readSync(CWireBytes().I32(-1).Vector(NaN, 0, 0).Vector(0, 0, 0).Vector(0, 0, 0).F32(0).Append(pedRest))},
         {"ped velocity", ELEMENT_PED,
-         readSync(CWire().I32(-1).Vector(0, 0, 0).Vector(0, 0, 0).Vector(0, INF, 0).F32(0).Append(pedRest))},
+         readSync(CWireBytes().I32(-1).Vector(0, 0, 0).Vector(0, 0, 0).Vector(0, INF, 0).F32(0).Append(pedRest))},
         {"ped heading", ELEMENT_PED,
-         readSync(CWire().I32(-1).Vector(0, 0, 0).Vector(0, 0, 0).Vector(0, 0, 0).F32(NaN).Append(pedRest))},
-        {"object matrix", ELEMENT_OBJECT, readSync(CWire().Matrix(0, NaN, 0).Vector(0, 0, 0).Vector(0, 0, 0))},
-        {"object velocity", ELEMENT_OBJECT, readSync(CWire().Matrix(0, 0, 0).Vector(INF, 0, 0).Vector(0, 0, 0))},
-        {"train speed", ELEMENT_TRAIN, readSync(CWire().U8(0).F32(1).F32(NaN))},
-        {"blip position", ELEMENT_BLIP, readSync(CWire().Vector(0, 0, -INF))},
-        {"pickup position", ELEMENT_PICKUP,
-         readCreate(CWire().ElementCreate().Vector(NaN, NaN, NaN).I32(1).U8(2).I32(0))},
-        {"marker position", ELEMENT_MARKER, readCreate(CWire().ElementCreate().Vector(0, INF, 0).F32(1))},
+         readSync(CWireBytes().I32(-1).Vector(0, 0, 0).Vector(0, 0, 0).Vector(0, 0, 0).F32(NaN).Append(pedRest))},
+        {"object matrix", ELEMENT_OBJECT, readSync(CWireBytes().Matrix(0, NaN, 0).Vector(0, 0, 0).Vector(0, 0, 0))},
+        {"object velocity", ELEMENT_OBJECT, readSync(CWireBytes().Matrix(0, 0, 0).Vector(INF, 0, 0).Vector(0, 0, 0))},
+        {"train speed", ELEMENT_TRAIN, readSync(CWireBytes().U8(0).F32(1).F32(NaN))},
+        {"blip position", ELEMENT_BLIP, readSync(CWireBytes().Vector(0, 0, -INF))},
+        {"pickup position", ELEMENT_PICKUP, readCreate(ElementCreate().Vector(NaN, NaN, NaN).I32(1).U8(2).I32(0))},
+        {"marker position", ELEMENT_MARKER, readCreate(ElementCreate().Vector(0, INF, 0).F32(1))},
     };
     CEntityTestWorld world;
     for (const SRecordCase& test : cases)

@@ -20,7 +20,7 @@ protected:
     // Sync data that puts the ped in the seat (state 3) or takes it out (vehicle -1).
     static Bytes SeatSync(int32_t vehicleId, uint8_t seat, uint8_t state = 3)
     {
-        return CWire()
+        return CWireBytes()
             .I32(-1)
             .Vector(1, 0, 0)
             .Vector(0, 0, 0)
@@ -116,7 +116,7 @@ TEST_F(VehicleOccupantsTest, TheDriverOfAPlayerSyncsTheVehicleUnlessItIsLocked)
     CRivoClient* pClient = m_World.AddClient(0);
     auto* pPlayer = static_cast<CServerPlayer*>(pClient->GetPlayerElement());
     pPlayer->SetSyncer(pClient, true);
-    const Bytes driving = CWire().Append(SeatSync(m_pVehicle->GetId(), 0)).U16(0).Zeros(48).U32(0).U8(1).U16(4);
+    const Bytes driving = CWireBytes().Append(SeatSync(m_pVehicle->GetId(), 0)).U16(0).Zeros(48).U32(0).U8(1).U16(4);
     ASSERT_TRUE(CEntityTestWorld::ReadSyncData(*pPlayer, driving));
     EXPECT_EQ(m_pVehicle->GetSyncer(), pClient);
 
@@ -145,8 +145,8 @@ TEST_F(VehicleOccupantsTest, AVehicleThatGoesTakesItsPedsOut)
     ASSERT_TRUE(m_World.m_NetObjects.Destroy(m_pVehicle.Get()));
     // Players and the peds of a resource step out; any other ped goes with the vehicle.
     EXPECT_THAT(m_World.m_Transport.PayloadsOf(MSG_PED_VEHICLE_STATE),
-                ElementsAre(CWire().I32(pPlayer->GetId()).I32(-1).U8(0).U8(0),
-                            CWire().I32(pScripted->GetId()).I32(-1).U8(0).U8(0)));
+                ElementsAre(CWireBytes().I32(pPlayer->GetId()).I32(-1).U8(0).U8(0),
+                            CWireBytes().I32(pScripted->GetId()).I32(-1).U8(0).U8(0)));
     EXPECT_TRUE(pPlayer->IsRegistered());
     EXPECT_TRUE(pScripted->IsRegistered());
     EXPECT_FALSE(pStray->IsRegistered());

@@ -59,49 +59,65 @@ struct SMessageCase
 // Sent by Ann in this order (the vehicle flag is set once, then unchanged).
 const std::vector<SMessageCase>& MessageCases()
 {
-    static const Bytes FALL = CWire().I32(PED).U32(7).U32(8).U8(9);
-    static const Bytes ACTION = CWire().I32(PED).U8(1).U32(2).U32(3);
-    static const Bytes STATE_VALUE = CWire().U8(1).I32(PED).F32(2.0f);
-    static const Bytes STATE_VECTORS = CWire().U8(2).I32(PED).F32(1).F32(2).F32(3).F32(4).F32(5).F32(6).F32(0.5f);
-    static const Bytes ENTER = CWire().I32(PED).U8(2).I32(VEHICLE);
+    static const Bytes FALL = CWireBytes().I32(PED).U32(7).U32(8).U8(9);
+    static const Bytes ACTION = CWireBytes().I32(PED).U8(1).U32(2).U32(3);
+    static const Bytes STATE_VALUE = CWireBytes().U8(1).I32(PED).F32(2.0f);
+    static const Bytes STATE_VECTORS = CWireBytes().U8(2).I32(PED).F32(1).F32(2).F32(3).F32(4).F32(5).F32(6).F32(0.5f);
+    static const Bytes ENTER = CWireBytes().I32(PED).U8(2).I32(VEHICLE);
     static const std::vector<SMessageCase> cases = {
-        {"jump", MSG_PED_JUMP, CWire().I32(PED), {"OnPedJump #1"}, ToBoth(MSG_PED_JUMP, CWire().I32(PED))},
-        {"crouch", MSG_PED_CROUCH, CWire().I32(PED), {"OnPedCrouch #1"}, ToBoth(MSG_PED_CROUCH, CWire().I32(PED))},
+        {"jump", MSG_PED_JUMP, CWireBytes().I32(PED), {"OnPedJump #1"}, ToBoth(MSG_PED_JUMP, CWireBytes().I32(PED))},
+        {"crouch",
+         MSG_PED_CROUCH,
+         CWireBytes().I32(PED),
+         {"OnPedCrouch #1"},
+         ToBoth(MSG_PED_CROUCH, CWireBytes().I32(PED))},
         {"uncrouch",
          MSG_PED_UNCROUCH,
-         CWire().I32(PED),
+         CWireBytes().I32(PED),
          {"OnPedUncrouch #1"},
-         ToBoth(MSG_PED_UNCROUCH, CWire().I32(PED))},
+         ToBoth(MSG_PED_UNCROUCH, CWireBytes().I32(PED))},
         {"fall", MSG_PED_FALL, FALL, {"OnPedFall #1 7 8 9"}, ToBoth(MSG_PED_FALL, FALL)},
         {"action", MSG_PED_ACTION, ACTION, {}, ToBoth(MSG_PED_ACTION, ACTION)},
-        {"state 144", MSG_PED_STATE_144, CWire().I32(PED).U8(5), {}, ToBoth(MSG_PED_STATE_144, CWire().I32(PED).U8(5))},
-        {"state 145", MSG_PED_STATE_145, CWire().I32(PED).U8(6), {}, ToBoth(MSG_PED_STATE_145, CWire().I32(PED).U8(6))},
+        {"state 144",
+         MSG_PED_STATE_144,
+         CWireBytes().I32(PED).U8(5),
+         {},
+         ToBoth(MSG_PED_STATE_144, CWireBytes().I32(PED).U8(5))},
+        {"state 145",
+         MSG_PED_STATE_145,
+         CWireBytes().I32(PED).U8(6),
+         {},
+         ToBoth(MSG_PED_STATE_145, CWireBytes().I32(PED).U8(6))},
         {"state 146",
          MSG_PED_STATE_146,
-         CWire().I32(PED).U8(1).U8(2).U8(3).U8(4),
+         CWireBytes().I32(PED).U8(1).U8(2).U8(3).U8(4),
          {},
-         ToBoth(MSG_PED_STATE_146, CWire().I32(PED).U8(1).U8(2).U8(3).U8(4))},
+         ToBoth(MSG_PED_STATE_146, CWireBytes().I32(PED).U8(1).U8(2).U8(3).U8(4))},
         {"state 147 value", MSG_PED_STATE_147, STATE_VALUE, {}, ToBoth(MSG_PED_STATE_147, STATE_VALUE)},
         {"state 147 vectors", MSG_PED_STATE_147, STATE_VECTORS, {}, ToBoth(MSG_PED_STATE_147, STATE_VECTORS)},
-        {"state 148", MSG_PED_STATE_148, CWire().I32(PED), {}, ToBoth(MSG_PED_STATE_148, CWire().I32(PED))},
+        {"state 148", MSG_PED_STATE_148, CWireBytes().I32(PED), {}, ToBoth(MSG_PED_STATE_148, CWireBytes().I32(PED))},
         {"wasted by the vehicle",
          MSG_PED_WASTED,
-         CWire().I32(PED).I32(VEHICLE).U8(1).U8(2),
+         CWireBytes().I32(PED).I32(VEHICLE).U8(1).U8(2),
          {"OnPedWasted #1 #2 1 2 Ann"},
          {}},
-        {"wasted by nobody", MSG_PED_WASTED, CWire().I32(PED).I32(-1).U8(3).U8(4), {"OnPedWasted #1 nil 3 4 Ann"}, {}},
-        {"pickup collected", MSG_PICKUP_COLLECTED, CWire().I32(PICKUP).I32(PED), {"OnPickupCollected #3 #1"}, {}},
+        {"wasted by nobody",
+         MSG_PED_WASTED,
+         CWireBytes().I32(PED).I32(-1).U8(3).U8(4),
+         {"OnPedWasted #1 nil 3 4 Ann"},
+         {}},
+        {"pickup collected", MSG_PICKUP_COLLECTED, CWireBytes().I32(PICKUP).I32(PED), {"OnPickupCollected #3 #1"}, {}},
         {"engine on",
          MSG_VEHICLE_FIRST_FLAG,
-         CWire().I32(VEHICLE).U8(1),
+         CWireBytes().I32(VEHICLE).U8(1),
          {},
-         ToBoth(MSG_VEHICLE_FIRST_FLAG, CWire().I32(VEHICLE).U8(1))},
-        {"engine on again", MSG_VEHICLE_FIRST_FLAG, CWire().I32(VEHICLE).U8(7), {}, {}},
+         ToBoth(MSG_VEHICLE_FIRST_FLAG, CWireBytes().I32(VEHICLE).U8(1))},
+        {"engine on again", MSG_VEHICLE_FIRST_FLAG, CWireBytes().I32(VEHICLE).U8(7), {}, {}},
         {"second flag",
          MSG_VEHICLE_SECOND_FLAG,
-         CWire().I32(VEHICLE).U8(1),
+         CWireBytes().I32(VEHICLE).U8(1),
          {},
-         ToBoth(MSG_VEHICLE_SECOND_FLAG, CWire().I32(VEHICLE).U8(1))},
+         ToBoth(MSG_VEHICLE_SECOND_FLAG, CWireBytes().I32(VEHICLE).U8(1))},
         {"enter as driver",
          MSG_PED_VEHICLE_ENTER_EXIT,
          ENTER,
@@ -109,51 +125,51 @@ const std::vector<SMessageCase>& MessageCases()
          ToBoth(MSG_PED_VEHICLE_ENTER_EXIT, ENTER)},
         {"enter as passenger, refused by the script",
          MSG_PED_VEHICLE_ENTER_EXIT,
-         CWire().I32(PED).U8(3).I32(VEHICLE),
+         CWireBytes().I32(PED).U8(3).I32(VEHICLE),
          {"OnPedEnterVehicle #1 #2 0"},
          {}},
         {"network event",
          MSG_FOUR_NETWORK_EVENT,
-         CWire().U8(3).U16(2).Append(Text("ab")).U16(0),
+         CWireBytes().U8(3).U16(2).Append(Text("ab")).U16(0),
          {"OnAddFourNetworkEvent Ann 3 WEAPON_DAMAGE_EVENT ab nil"},
          {},
          false},
         {"session requested",
          MSG_FOUR_REQUEST_SESSION,
-         CWire().U8(3),
+         CWireBytes().U8(3),
          {"OnRequestSession Ann 3"},
-         {{ANN, MSG_FOUR_QUICK_MATCH, CWire().U32(8).U32(3)}},
+         {{ANN, MSG_FOUR_QUICK_MATCH, CWireBytes().U32(8).U32(3)}},
          false},
         {"session refused by the script",
          MSG_FOUR_REQUEST_SESSION,
-         CWire().U8(9),
+         CWireBytes().U8(9),
          {"OnRequestSession Ann 9"},
          {},
          false},
         {"peer data",
          MSG_FOUR_PEER_RELAY,
-         CWire().U16(BOB).U16(3).Append(Text("abc")),
+         CWireBytes().U16(BOB).U16(3).Append(Text("abc")),
          {},
-         {{BOB, MSG_FOUR_PEER_RELAY, CWire().U16(ANN).U16(3).Append(Text("abc"))}},
+         {{BOB, MSG_FOUR_PEER_RELAY, CWireBytes().U16(ANN).U16(3).Append(Text("abc"))}},
          false},
         {"peer data with a value",
          MSG_FOUR_PEER_RELAY_VALUE,
-         CWire().U16(7).U16(BOB).U16(1).Append(Text("x")),
+         CWireBytes().U16(7).U16(BOB).U16(1).Append(Text("x")),
          {},
-         {{BOB, MSG_FOUR_PEER_RELAY_VALUE, CWire().U16(7).U16(ANN).U16(1).Append(Text("x"))}},
+         {{BOB, MSG_FOUR_PEER_RELAY_VALUE, CWireBytes().U16(7).U16(ANN).U16(1).Append(Text("x"))}},
          false},
-        {"host data", MSG_FOUR_HOST_DATA, CWire().U8(1).U8(2).Append(Text("hd")), {}, {}, false},
+        {"host data", MSG_FOUR_HOST_DATA, CWireBytes().U8(1).U8(2).Append(Text("hd")), {}, {}, false},
         {"host data asked for",
          MSG_FOUR_HOST_DATA_REQUEST,
-         CWire().U16(ANN),
+         CWireBytes().U16(ANN),
          {},
-         {{ANN, MSG_FOUR_HOST_DATA_REPLY, CWire().U16(ANN).U8(1).U8(2).Append(Text("hd"))}},
+         {{ANN, MSG_FOUR_HOST_DATA_REPLY, CWireBytes().U16(ANN).U8(1).U8(2).Append(Text("hd"))}},
          false},
         {"host data of an empty slot",
          MSG_FOUR_HOST_DATA_REQUEST,
-         CWire().U16(9),
+         CWireBytes().U16(9),
          {},
-         {{ANN, MSG_FOUR_HOST_DATA_REPLY, CWire().U16(9).U8(0)}},
+         {{ANN, MSG_FOUR_HOST_DATA_REPLY, CWireBytes().U16(9).U8(0)}},
          false},
     };
     return cases;
@@ -236,31 +252,31 @@ TEST_F(GameMessagesTest, MalformedMessagesAreDroppedAndTheSenderStays)
         uint32_t m_MessageId;
         Bytes m_Payload;
     } wrong[] = {
-        {"no vehicle action", MSG_PED_VEHICLE_ENTER_EXIT, CWire().I32(PED).U8(0).I32(VEHICLE)},
-        {"an unknown vehicle action", MSG_PED_VEHICLE_ENTER_EXIT, CWire().I32(PED).U8(4).I32(VEHICLE)},
-        {"an unknown state kind", MSG_PED_STATE_147, CWire().U8(3).I32(PED).F32(1.0f)},
-        {"a state value of 0", MSG_PED_STATE_147, CWire().U8(1).I32(PED).F32(0.0f)},
-        {"a state value above 2", MSG_PED_STATE_147, CWire().U8(1).I32(PED).F32(2.5f)},
-        {"a state value that is not a number", MSG_PED_STATE_147, CWire().U8(1).I32(PED).F32(NOT_A_NUMBER)},
+        {"no vehicle action", MSG_PED_VEHICLE_ENTER_EXIT, CWireBytes().I32(PED).U8(0).I32(VEHICLE)},
+        {"an unknown vehicle action", MSG_PED_VEHICLE_ENTER_EXIT, CWireBytes().I32(PED).U8(4).I32(VEHICLE)},
+        {"an unknown state kind", MSG_PED_STATE_147, CWireBytes().U8(3).I32(PED).F32(1.0f)},
+        {"a state value of 0", MSG_PED_STATE_147, CWireBytes().U8(1).I32(PED).F32(0.0f)},
+        {"a state value above 2", MSG_PED_STATE_147, CWireBytes().U8(1).I32(PED).F32(2.5f)},
+        {"a state value that is not a number", MSG_PED_STATE_147, CWireBytes().U8(1).I32(PED).F32(NOT_A_NUMBER)},
         {"state vectors that are not numbers", MSG_PED_STATE_147,
-         CWire().U8(2).I32(PED).F32(NOT_A_NUMBER).F32(0).F32(0).F32(0).F32(0).F32(0).F32(1.0f)},
-        {"an empty peer message", MSG_FOUR_PEER_RELAY, CWire().U16(BOB).U16(0)},
+         CWireBytes().U8(2).I32(PED).F32(NOT_A_NUMBER).F32(0).F32(0).F32(0).F32(0).F32(0).F32(1.0f)},
+        {"an empty peer message", MSG_FOUR_PEER_RELAY, CWireBytes().U16(BOB).U16(0)},
         {"a peer message over 4096 bytes", MSG_FOUR_PEER_RELAY,
-         CWire().U16(BOB).U16(4097).Append(Text(std::string(4097, 'x')))},
+         CWireBytes().U16(BOB).U16(4097).Append(Text(std::string(4097, 'x')))},
         {"a peer message with a value over 4096 bytes", MSG_FOUR_PEER_RELAY_VALUE,
-         CWire().U16(1).U16(BOB).U16(4097).Append(Text(std::string(4097, 'x')))},
-        {"a network event type past the table", MSG_FOUR_NETWORK_EVENT, CWire().U8(27).U16(0).U16(0)},
+         CWireBytes().U16(1).U16(BOB).U16(4097).Append(Text(std::string(4097, 'x')))},
+        {"a network event type past the table", MSG_FOUR_NETWORK_EVENT, CWireBytes().U8(27).U16(0).U16(0)},
         {"network event data over 1024 bytes", MSG_FOUR_NETWORK_EVENT,
-         CWire().U8(0).U16(1025).Append(Text(std::string(1025, 'x'))).U16(0)},
-        {"an unknown ped", MSG_PED_JUMP, CWire().I32(99)},
-        {"a vehicle for a ped", MSG_PED_JUMP, CWire().I32(VEHICLE)},
-        {"an unknown vehicle to enter", MSG_PED_VEHICLE_ENTER_EXIT, CWire().I32(PED).U8(2).I32(99)},
-        {"an unknown vehicle", MSG_VEHICLE_FIRST_FLAG, CWire().I32(99).U8(0)},
-        {"an unknown pickup", MSG_PICKUP_COLLECTED, CWire().I32(99).I32(PED)},
-        {"a pickup collected by a vehicle", MSG_PICKUP_COLLECTED, CWire().I32(PICKUP).I32(VEHICLE)},
-        {"an unknown ped wasted", MSG_PED_WASTED, CWire().I32(99).I32(-1).U8(0).U8(0)},
-        {"peer data for an empty slot", MSG_FOUR_PEER_RELAY, CWire().U16(9).U16(1).Append(Text("x"))},
-        {"an unknown message", 250, CWire().I32(PED)},
+         CWireBytes().U8(0).U16(1025).Append(Text(std::string(1025, 'x'))).U16(0)},
+        {"an unknown ped", MSG_PED_JUMP, CWireBytes().I32(99)},
+        {"a vehicle for a ped", MSG_PED_JUMP, CWireBytes().I32(VEHICLE)},
+        {"an unknown vehicle to enter", MSG_PED_VEHICLE_ENTER_EXIT, CWireBytes().I32(PED).U8(2).I32(99)},
+        {"an unknown vehicle", MSG_VEHICLE_FIRST_FLAG, CWireBytes().I32(99).U8(0)},
+        {"an unknown pickup", MSG_PICKUP_COLLECTED, CWireBytes().I32(99).I32(PED)},
+        {"a pickup collected by a vehicle", MSG_PICKUP_COLLECTED, CWireBytes().I32(PICKUP).I32(VEHICLE)},
+        {"an unknown ped wasted", MSG_PED_WASTED, CWireBytes().I32(99).I32(-1).U8(0).U8(0)},
+        {"peer data for an empty slot", MSG_FOUR_PEER_RELAY, CWireBytes().U16(9).U16(1).Append(Text("x"))},
+        {"an unknown message", 250, CWireBytes().I32(PED)},
     };
     for (const auto& message : wrong)
     {
@@ -271,15 +287,15 @@ TEST_F(GameMessagesTest, MalformedMessagesAreDroppedAndTheSenderStays)
     EXPECT_THAT(m_Log.Lines(), testing::Contains("Dropped a malformed message 124 from Ann"));
     EXPECT_TRUE(m_pTransport->m_Disconnects.empty());
     EXPECT_EQ(m_Server.GetPlayerCount(), 2u);
-    Receive(m_Ann, MSG_PED_JUMP, CWire().I32(PED));
-    EXPECT_EQ(Sent(), ToBoth(MSG_PED_JUMP, CWire().I32(PED)));
+    Receive(m_Ann, MSG_PED_JUMP, CWireBytes().I32(PED));
+    EXPECT_EQ(Sent(), ToBoth(MSG_PED_JUMP, CWireBytes().I32(PED)));
 }
 
 TEST_F(GameMessagesTest, PedsLeaveTheirVehicleAndTakeItsSyncerUnlessLocked)
 {
     auto& ped = static_cast<CServerPed&>(*Elements().GetElement(PED));
     auto& vehicle = static_cast<CServerVehicle&>(*Elements().GetElement(VEHICLE));
-    const Bytes exit = CWire().I32(PED).U8(1);
+    const Bytes exit = CWireBytes().I32(PED).U8(1);
     Receive(m_Ann, MSG_PED_VEHICLE_ENTER_EXIT, exit);
     ExpectNothing("leaving without a vehicle");
 
@@ -290,7 +306,7 @@ TEST_F(GameMessagesTest, PedsLeaveTheirVehicleAndTakeItsSyncerUnlessLocked)
     EXPECT_EQ(Sent(), ToBoth(MSG_PED_VEHICLE_ENTER_EXIT, exit));
 
     // Bob drives; Ann's ped getting in takes the vehicle over unless Bob was locked in.
-    const Bytes enter = CWire().I32(PED).U8(2).I32(VEHICLE);
+    const Bytes enter = CWireBytes().I32(PED).U8(2).I32(VEHICLE);
     for (bool bLocked : {true, false})
     {
         vehicle.SetSyncer(&m_Bob, bLocked);
@@ -299,15 +315,15 @@ TEST_F(GameMessagesTest, PedsLeaveTheirVehicleAndTakeItsSyncerUnlessLocked)
         EXPECT_EQ(vehicle.GetSyncer(), bLocked ? &m_Bob : &m_Ann);
         std::vector<SSend> expected = ToBoth(MSG_PED_VEHICLE_ENTER_EXIT, enter);
         if (!bLocked)
-            expected.insert(expected.begin(), {{ANN, MSG_ELEMENT_SYNCER, CWire().U16(1).I32(VEHICLE).U32(ANN)},
-                                               {BOB, MSG_ELEMENT_SYNCER, CWire().U16(1).I32(VEHICLE).U32(ANN)}});
+            expected.insert(expected.begin(), {{ANN, MSG_ELEMENT_SYNCER, CWireBytes().U16(1).I32(VEHICLE).U32(ANN)},
+                                               {BOB, MSG_ELEMENT_SYNCER, CWireBytes().U16(1).I32(VEHICLE).U32(ANN)}});
         EXPECT_EQ(Sent(), expected);
     }
 }
 
 TEST_F(GameMessagesTest, PeersOfTheFourthGameTalkWithinOneSession)
 {
-    const Bytes data = CWire().U16(BOB).U16(1).Append(Text("x"));
+    const Bytes data = CWireBytes().U16(BOB).U16(1).Append(Text("x"));
     auto delivered = [&]
     {
         ClearRecords();
@@ -318,22 +334,22 @@ TEST_F(GameMessagesTest, PeersOfTheFourthGameTalkWithinOneSession)
     EXPECT_EQ(m_pTransport->m_Sends[0].m_Flags, NET_SEND_UNSEQUENCED);
     EXPECT_EQ(m_pTransport->m_Sends[0].m_Channel, 2);
 
-    Receive(m_Ann, MSG_SESSION_NUMBER, CWire().U8(4));
+    Receive(m_Ann, MSG_SESSION_NUMBER, CWireBytes().U8(4));
     EXPECT_TRUE(delivered()) << "Bob is in no session";
-    Receive(m_Bob, MSG_SESSION_NUMBER, CWire().U8(5));
+    Receive(m_Bob, MSG_SESSION_NUMBER, CWireBytes().U8(5));
     EXPECT_FALSE(delivered()) << "sessions 4 and 5";
-    Receive(m_Bob, MSG_SESSION_NUMBER, CWire().U8(4));
+    Receive(m_Bob, MSG_SESSION_NUMBER, CWireBytes().U8(4));
     EXPECT_TRUE(delivered()) << "both in session 4";
 
     // The session info stores the number and the game mode.
-    Receive(m_Bob, MSG_FOUR_SESSION_INFO, CWire().U8(0).U8(6).U8(2));
+    Receive(m_Bob, MSG_FOUR_SESSION_INFO, CWireBytes().U8(0).U8(6).U8(2));
     EXPECT_EQ(m_Bob.m_SessionNumber, 6u);
     EXPECT_EQ(m_Bob.m_SessionGameMode, 2);
     EXPECT_FALSE(delivered());
 
     // Without native multiplayer nothing goes from peer to peer.
     Game().m_Settings.fourNativeMultiplayer = false;
-    Receive(m_Bob, MSG_SESSION_NUMBER, CWire().U8(4));
+    Receive(m_Bob, MSG_SESSION_NUMBER, CWireBytes().U8(4));
     EXPECT_FALSE(delivered());
 }
 
@@ -347,10 +363,10 @@ TEST_F(GameMessagesTest, SessionRequestsAnswerWithTheConfiguredGameModeAndEpisod
         SSend m_Answer;
         int32_t m_StoredGameMode;
     } cases[] = {
-        {true, 8, -1, {ANN, MSG_FOUR_QUICK_MATCH, CWire().U32(8).U32(3)}, 8},
-        {true, 8, 2, {ANN, MSG_FOUR_QUICK_MATCH, CWire().U32(8).U32(2)}, 8},
-        {true, -1, -1, {ANN, MSG_FOUR_SESSION_EPISODE, CWire().U32(3)}, -1},
-        {false, 8, 5, {ANN, MSG_FOUR_SESSION_EPISODE, CWire().U32(5)}, -1},
+        {true, 8, -1, {ANN, MSG_FOUR_QUICK_MATCH, CWireBytes().U32(8).U32(3)}, 8},
+        {true, 8, 2, {ANN, MSG_FOUR_QUICK_MATCH, CWireBytes().U32(8).U32(2)}, 8},
+        {true, -1, -1, {ANN, MSG_FOUR_SESSION_EPISODE, CWireBytes().U32(3)}, -1},
+        {false, 8, 5, {ANN, MSG_FOUR_SESSION_EPISODE, CWireBytes().U32(5)}, -1},
     };
     for (const auto& request : cases)
     {
@@ -358,7 +374,7 @@ TEST_F(GameMessagesTest, SessionRequestsAnswerWithTheConfiguredGameModeAndEpisod
         settings.fourNativeMultiplayer = request.m_bNative;
         settings.fourGameMode = request.m_GameMode;
         settings.fourEpisode = request.m_Episode;
-        Receive(m_Ann, MSG_FOUR_REQUEST_SESSION, CWire().U8(3));
+        Receive(m_Ann, MSG_FOUR_REQUEST_SESSION, CWireBytes().U8(3));
         EXPECT_EQ(Sent(), std::vector<SSend>{request.m_Answer});
         EXPECT_EQ(m_Ann.m_SessionGameMode, request.m_StoredGameMode);
         ClearRecords();
@@ -367,6 +383,6 @@ TEST_F(GameMessagesTest, SessionRequestsAnswerWithTheConfiguredGameModeAndEpisod
 
 TEST_F(GameMessagesTest, TheCameraInteriorIsStored)
 {
-    Receive(m_Ann, MSG_CAMERA_INTERIOR, CWire().U8(7));
+    Receive(m_Ann, MSG_CAMERA_INTERIOR, CWireBytes().U8(7));
     EXPECT_EQ(m_Ann.m_CameraInterior, 7);
 }

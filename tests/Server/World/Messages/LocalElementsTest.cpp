@@ -122,7 +122,7 @@ protected:
         std::vector<std::vector<uint8_t>> answers = m_pTransport->PayloadsOf(MSG_LOCAL_ELEMENT_ANSWER);
         if (answers.size() != 1 || answers[0].size() != 20)
             return std::nullopt;
-        CWire expected;
+        CWireBytes expected;
         expected.U32(element.m_Type).U32(CLIENT_VALUE).Value(CLIENT_ID);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), answers[0].begin()));
         int32_t id;
@@ -188,7 +188,7 @@ TEST_F(LocalElementsTest, ElementsGoWithTheirCreatorsReleaseAndWithTheLastClient
     ASSERT_TRUE(released && left);
     // Bob has the ped too; Ann's release takes it all the same.
     Elements().SetCreatedFor(Elements().GetElement(*released), m_Bob.GetIndex(), true);
-    Receive(m_Ann, MSG_ELEMENT_DESTROY, CWire().U16(1).I32(*released));
+    Receive(m_Ann, MSG_ELEMENT_DESTROY, CWireBytes().U16(1).I32(*released));
     EXPECT_FALSE(Elements().GetElement(*released));
     ASSERT_TRUE(Elements().GetElement(*left));
     m_Server.GetNetwork().OnDisconnect(m_Ann.GetPeer(), 0);
@@ -198,7 +198,7 @@ TEST_F(LocalElementsTest, ElementsGoWithTheirCreatorsReleaseAndWithTheLastClient
 TEST_F(LocalElementsTest, NothingIsCreatedWithoutTheSettingOrFromAShortHeader)
 {
     size_t elementsBefore = Elements().GetElementCount();
-    Receive(m_Ann, MSG_LOCAL_PED, CWire().U32(CLIENT_VALUE).U32(0));
+    Receive(m_Ann, MSG_LOCAL_PED, CWireBytes().U32(CLIENT_VALUE).U32(0));
     Game().m_Settings.syncLocalEntities = false;
     EXPECT_FALSE(Create(Ped()));
     EXPECT_EQ(Elements().GetElementCount(), elementsBefore);

@@ -15,6 +15,17 @@ public:
         m_Bytes.insert(m_Bytes.end(), pBytes, pBytes + sizeof(T));
         return *this;
     }
+    CWireBytes& U8(uint8_t value) { return Value(value); }
+    CWireBytes& U16(uint16_t value) { return Value(value); }
+    CWireBytes& U32(uint32_t value) { return Value(value); }
+    CWireBytes& I32(int32_t value) { return Value(value); }
+    CWireBytes& F32(float value) { return Value(value); }
+    CWireBytes& Vector(float x, float y, float z) { return F32(x).F32(y).F32(z); }
+    // An unrotated 4x4 matrix at the position, row by row.
+    CWireBytes& Matrix(float x, float y, float z)
+    {
+        return Vector(1, 0, 0).F32(0).Vector(0, 1, 0).F32(0).Vector(0, 0, 1).F32(0).Vector(x, y, z).F32(1);
+    }
     // A string shorter than 128 bytes: its one-byte length, then its bytes.
     CWireBytes& String(std::string_view text)
     {
@@ -33,6 +44,8 @@ public:
         return *this;
     }
     operator std::vector<uint8_t>() const { return m_Bytes; }
+    std::vector<uint8_t>::const_iterator begin() const { return m_Bytes.begin(); }
+    std::vector<uint8_t>::const_iterator end() const { return m_Bytes.end(); }
 
 private:
     std::vector<uint8_t> m_Bytes;
