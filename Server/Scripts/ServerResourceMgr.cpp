@@ -14,7 +14,7 @@ using namespace Tessel3D;
 CServerResourceMgr::CServerResourceMgr(CFileSystem* pFileSystem) : CNetGameResourceMgr(pFileSystem, true)
 {
     GetHost().AddVM(std::make_unique<CLuaScripting>(&GetHost()));
-    GetHost().AddVM(std::make_unique<CJSScripting>(&GetHost()));
+    GetHost().AddVM(CreateJSScripting(&GetHost()));
     // Script command handlers, key binds and network handlers learn which client
     // issued them.
     GetCommands().SetPassClient(true);

@@ -36,6 +36,11 @@ const std::string& GetLastErrorText();
 // counting 't' (the receiver of a method takes no argument position).
 int GetRequiredArgumentCount(std::string_view mask);
 
+// The native side of each engine's call thunk: calls the CFunction given as user
+// data with the call's arguments ("Function call failed" when it fails). Engines
+// use it to hand native callables to scripts as plain script functions.
+bool CallFunctionThunk(CNativeState& state, int argumentCount, void* pFunction);
+
 class ScriptFunction
 {
 public:

@@ -1,6 +1,6 @@
 #include "JSScriptEnvironment.h"
 
-#include "JSScripting/JSScripting.h"
+#include "JSScripting.h"
 
 #include "Engine/TextStream.h"
 
@@ -16,12 +16,12 @@ namespace Tessel3D
 CJSScriptEnvironment::CJSScriptEnvironment(CJSScripting* pEngine, JSObject* pGlobal)
     : CSharedScriptEnvironment(pEngine), m_pEngine(pEngine)
 {
-    m_Global.emplace(pEngine->GetContext(), pGlobal);
+    m_pGlobal = std::make_unique<CJSRootedValue>(*pEngine, JS::ObjectValue(*pGlobal));
 }
 
 void CJSScriptEnvironment::Destroy()
 {
-    m_Global.reset();
+    m_pGlobal.reset();
     Release();
 }
 

@@ -5,9 +5,9 @@
 
 #include "Engine/ScriptingVM.h"
 
-#include <js/RootingAPI.h>
+#include "JSRootedValue.h"
 
-#include <optional>
+#include <memory>
 #include <string_view>
 
 namespace Tessel3D
@@ -29,11 +29,11 @@ public:
     bool Evaluate(std::string_view source, std::string_view name);
 
     // Null once destroyed.
-    JSObject* GetGlobal() const { return m_Global ? m_Global->get() : nullptr; }
+    JSObject* GetGlobal() const { return m_pGlobal ? m_pGlobal->GetObject() : nullptr; }
 
 private:
     CJSScripting* m_pEngine;
-    std::optional<JS::PersistentRootedObject> m_Global;
+    std::unique_ptr<CJSRootedValue> m_pGlobal;
 };
 
 } // namespace Tessel3D

@@ -1,19 +1,24 @@
-#include "JSScripting/JSScripting.h"
+#include "JSScripting.h"
 
+#include "JSClasses.h"
 #include "JSGlobals.h"
 #include "JSProcess.h"
+#include "JSReferenceable.h"
+#include "JSRootedValue.h"
 #include "JSScriptEnvironment.h"
+#include "JSScripting/JSScripting.h"
 
 #include "Engine/Assert.h"
 #include "Engine/Log.h"
 #include "Engine/ScriptingHost.h"
 
+#include <js/ContextOptions.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
+#include <js/GCAPI.h>
 #include <js/Initialization.h>
 #include <js/Promise.h>
 #include <js/Realm.h>
-#include <jsapi.h>
 
 namespace Tessel3D
 {
@@ -22,6 +27,10 @@ namespace
 {
 
 JSClass GLOBAL_CLASS = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+// References finalisers gave up, released after the collection (one engine per
+// process, on the main thread).
+std::vector<CBaseObject*> g_PendingReleases;
 
 CJSScriptEnvironment* GetRealmEnvironment(JS::Realm* pRealm)
 {
@@ -37,17 +46,26 @@ void ReportException(JSContext* cx, const JS::ExceptionStack& exception)
         JS_ClearPendingException(cx);
         return;
     }
+    const JSErrorReport* pReport = report.report();
+    if (pReport && pReport->isWarning())
+        ReportAssertion("!JSREPORT_IS_WARNING(report.report()->flags)", __FILE__, __PRETTY_FUNCTION__, __LINE__);
     LogError("%s", report.toStringResult().c_str());
-    if (const JSErrorReport* pReport = report.report(); pReport && pReport->filename)
+    if (pReport && pReport->filename)
         LogError("File: %s Line: %d Column: %d", pReport->filename, static_cast<int>(pReport->lineno),
                  static_cast<int>(pReport->column));
 }
 
 } // namespace
 
+std::unique_ptr<CScriptingVM> CreateJSScripting(CScriptingHost* pHost)
+{
+    return std::make_unique<CJSScripting>(pHost);
+}
+
 // The engine's hooks: promise jobs run the moment they are queued, the incumbent
-// global is the current environment's, a rejected promise's reason is reported
-// and a collected realm releases its environment.
+// global is the current environment's, a rejected promise's reason is reported,
+// a collected realm releases its environment, wrappers' weak pointers follow
+// each collection and references finalisers gave up are released after it.
 struct CJSScripting::Callbacks final : public JS::JobQueue
 {
     explicit Callbacks(CJSScripting& engine) : m_Engine(engine) {}
@@ -83,26 +101,159 @@ struct CJSScripting::Callbacks final : public JS::JobQueue
             pEnvironment->Release();
     }
 
+    static void OnSweep(JSTracer* trc, void* pData)
+    {
+        for (CJSReferenceable* pReferenceable : static_cast<CJSScripting*>(pData)->m_Referenceables)
+            pReferenceable->UpdateWeakPointer(trc);
+    }
+
+    static void OnCollection(JSContext*, JSGCStatus status, JS::GCReason, void*)
+    {
+        if (status == JSGC_END)
+            ReleasePendingObjects();
+    }
+
     CJSScripting& m_Engine;
 };
 
-CJSScripting::CJSScripting(CScriptingHost* pHost) : CScriptingVM(pHost, "SpiderMonkey") {}
+CJSScripting::CJSScripting(CScriptingHost* pHost)
+    : CScriptingVM(pHost, "SpiderMonkey"), m_CallThunk({}, {}, CallFunctionThunk, nullptr)
+{
+}
 
 CJSScripting::~CJSScripting()
 {
-    if (m_cx)
-        JS_DestroyContext(m_cx);
+    if (!m_cx)
+        return;
+    DetachClasses(GetHost()->GetRoot());
+    m_pRootClass.reset();
+    for (CJSReferenceable* pReferenceable : m_Referenceables)
+        pReferenceable->Unroot();
+    for (CJSRootedValue* pRoot : m_Roots)
+        pRoot->Drop();
+    m_Roots.clear();
+    m_ClassGlobal.reset();
+    JS_RemoveWeakPointerZonesCallback(m_cx, &Callbacks::OnSweep);
+    JS_DestroyContext(m_cx);
+    m_cx = nullptr;
+    ReleasePendingObjects();
+    m_RetiredClassRecords.clear();
+}
+
+void CJSScripting::ReleaseAfterCollection(CBaseObject* pObject)
+{
+    g_PendingReleases.push_back(pObject);
+}
+
+void CJSScripting::ReleasePendingObjects()
+{
+    // Releasing may finalise nothing but can queue more (a destructor letting go
+    // of further objects only releases them directly), so one pass per batch.
+    while (!g_PendingReleases.empty())
+    {
+        std::vector<CBaseObject*> batch;
+        batch.swap(g_PendingReleases);
+        for (CBaseObject* pObject : batch)
+            pObject->Release();
+    }
+}
+
+void CJSScripting::DetachClasses(const ReflectedNamespace& scope)
+{
+    for (const auto& pClass : scope.GetClasses())
+    {
+        if (CJSScriptingClass* pScriptClass = CJSScriptingClass::Of(*this, pClass.get()))
+            pScriptClass->Detach();
+    }
+    for (const auto& pChild : scope.GetNamespaces())
+        DetachClasses(*pChild);
+}
+
+void CJSScripting::RetireClassRecord(std::unique_ptr<SJSClassRecord> pRecord)
+{
+    m_RetiredClassRecords.push_back(std::move(pRecord));
+}
+
+void CJSScripting::FreeUnusedClassRecords()
+{
+    std::erase_if(m_RetiredClassRecords, [](const auto& pRecord) { return pRecord->m_LiveObjects == 0; });
 }
 
 bool CJSScripting::DefineClasses()
 {
+    if (!m_cx)
+    {
+        m_bDefineClassesPending = true;
+        return true;
+    }
+    JSAutoRealm realm(m_cx, GetClassGlobal());
+    if (DefineNamespaceClasses(GetHost()->GetRoot()))
+        return true;
+    HandleError();
+    return false;
+}
+
+bool CJSScripting::DefineNamespaceClasses(const ReflectedNamespace& scope)
+{
+    for (const auto& pClass : scope.GetClasses())
+    {
+        if (!DefineClass(*pClass))
+            return false;
+    }
+    for (const auto& pChild : scope.GetNamespaces())
+    {
+        if (!DefineNamespaceClasses(*pChild))
+            return false;
+    }
     return true;
+}
+
+bool CJSScripting::DefineClass(ReflectedClass& type)
+{
+    if (type.GetEngineData(GetIdentifier()))
+        return true;
+    // A parent registered after its child (or elsewhere in the tree) is defined first.
+    const CJSScriptingClass* pParent = m_pRootClass.get();
+    if (ReflectedClass* pParentType = type.GetParent())
+    {
+        if (!DefineClass(*pParentType))
+            return false;
+        pParent = CJSScriptingClass::Of(*this, pParentType);
+    }
+    auto pClass = std::make_unique<CJSScriptingClass>(this, &type, type.GetName());
+    if (!pClass->Initialise(m_cx, pParent))
+        return false;
+    auto release = [](void** ppHandle)
+    {
+        delete static_cast<CJSScriptingClass*>(*ppHandle);
+        *ppHandle = nullptr;
+    };
+    if (!type.SetEngineData(GetIdentifier(), pClass.get(), release))
+    {
+        JS_ReportErrorUTF8(m_cx, "Class %s has no free engine slot", type.GetName().c_str());
+        return false;
+    }
+    pClass.release();
+    return true;
+}
+
+CJSScriptingClass* CJSScripting::GetScriptingClass(ReflectedClass& type)
+{
+    if (CJSScriptingClass* pClass = CJSScriptingClass::Of(*this, &type))
+        return pClass;
+    JSAutoRealm realm(m_cx, GetClassGlobal());
+    if (DefineClass(type))
+        return CJSScriptingClass::Of(*this, &type);
+    HandleError();
+    return nullptr;
 }
 
 void CJSScripting::CollectGarbage()
 {
-    if (m_cx)
-        JS_GC(m_cx);
+    if (!m_cx)
+        return;
+    JS_GC(m_cx);
+    FreeUnusedClassRecords();
 }
 
 bool CJSScripting::Initialise()
@@ -115,17 +266,50 @@ bool CJSScripting::Initialise()
     TESSEL_ASSERT(m_cx != nullptr);
     if (!m_cx)
         return false;
+    JS_SetContextPrivate(m_cx, this);
     JS_SetGCParameter(m_cx, JSGC_MAX_NURSERY_BYTES, NURSERY_SIZE);
+    // Promise rejections carry the awaiting callers in their stacks; scripts of a
+    // game server have no use for WebAssembly.
+    JS::ContextOptionsRef(m_cx).setAsyncStack(true).setWasm(false);
     m_pCallbacks = std::make_unique<Callbacks>(*this);
     JS::SetJobQueue(m_cx, m_pCallbacks.get());
     JS::SetPromiseRejectionTrackerCallback(m_cx, &Callbacks::OnRejection);
     JS::SetDestroyRealmCallback(m_cx, &Callbacks::OnRealmDestroyed);
-    if (!JS::InitSelfHostedCode(m_cx))
+    JS_AddWeakPointerZonesCallback(m_cx, &Callbacks::OnSweep, this);
+    JS_SetGCCallback(m_cx, &Callbacks::OnCollection, nullptr);
+    if (!JS::InitSelfHostedCode(m_cx) || !CreateClassRealm())
     {
         JS_DestroyContext(m_cx);
         m_cx = nullptr;
         return false;
     }
+    if (m_bDefineClassesPending)
+    {
+        m_bDefineClassesPending = false;
+        return DefineClasses();
+    }
+    return true;
+}
+
+bool CJSScripting::CreateClassRealm()
+{
+    JS::RealmOptions options;
+    JS::RootedObject global(m_cx, JS_NewGlobalObject(m_cx, &GLOBAL_CLASS, nullptr, JS::FireOnNewGlobalHook, options));
+    TESSEL_ASSERT(global);
+    if (!global)
+    {
+        LogError("Cannot create the JavaScript class realm");
+        return false;
+    }
+    JSAutoRealm realm(m_cx, global);
+    m_pRootClass = std::make_unique<CJSScriptingClass>(this, nullptr, "Referenceable");
+    if (!JS::InitRealmStandardClasses(m_cx) || !m_pRootClass->Initialise(m_cx, nullptr))
+    {
+        HandleError();
+        m_pRootClass.reset();
+        return false;
+    }
+    m_ClassGlobal = std::make_unique<JS::PersistentRootedObject>(m_cx, global);
     return true;
 }
 
@@ -133,12 +317,15 @@ CScriptEnvironment* CJSScripting::CreateEnvironment(std::string_view)
 {
     if (!Initialise())
         return nullptr;
+    // Every realm joins the class realm's compartment, so wrappers and prototypes
+    // are reached directly from every resource.
     JS::RealmOptions options;
+    options.creationOptions().setExistingCompartment(GetClassGlobal());
     JS::RootedObject global(m_cx,
                             JS_NewGlobalObject(m_cx, &GLOBAL_CLASS, nullptr, JS::DontFireOnNewGlobalHook, options));
     if (!global)
     {
-        LogError("Cannot create a JavaScript global object");
+        HandleError();
         return nullptr;
     }
     auto* pEnvironment = new CJSScriptEnvironment(this, global);
@@ -147,7 +334,8 @@ CScriptEnvironment* CJSScripting::CreateEnvironment(std::string_view)
     JS::SetRealmPrivate(JS::GetObjectRealmOrNull(global), pEnvironment);
     {
         JSAutoRealm realm(m_cx, global);
-        if (!DefineStandardGlobals(m_cx, global, GetHost()->GetDefines()))
+        if (!DefineStandardGlobals(m_cx, global, GetHost()->GetDefines()) ||
+            !DefineGlobals(GetHost()->GetRoot(), global))
         {
             HandleError();
             pEnvironment->Destroy();
@@ -157,6 +345,11 @@ CScriptEnvironment* CJSScripting::CreateEnvironment(std::string_view)
     }
     pEnvironment->Evaluate(THREAD_SCRIPT, "builtin");
     return pEnvironment;
+}
+
+CJSScriptEnvironment* CJSScripting::GetCallingEnvironment() const
+{
+    return static_cast<CJSScriptEnvironment*>(GetCurrentEnvironment());
 }
 
 void CJSScripting::HandleError()

@@ -55,7 +55,7 @@ int CLuaScripting::CallNative(lua_State* L, const ScriptFunction& function, void
 {
     CBaseObject* pThis = selfIndex ? ToNativeObject(L, selfIndex) : nullptr;
     CScriptEnvironment* pCaller = GetCurrentEnvironment();
-    CLuaNativeCallScope call(m_NativeCalls, GetHost(), pCaller, pThis);
+    CNativeCallScope call(m_NativeCalls, GetHost(), pCaller, pThis);
     CNativeState& State = call.GetState();
     for (int index = firstArgument; index <= lastArgument; ++index)
     {

@@ -28,13 +28,6 @@ constexpr char THREAD_SCRIPT[] =
     "thread.wait = coroutine.yield\r\n";
 
 // The call thunk's native side: its user data is the CFunction to call.
-bool CallThunk(CNativeState& state, int, void* pUserData)
-{
-    if (!static_cast<CFunction*>(pUserData)->Call(&state.m_Arguments, &state.m_RVal))
-        return state.SetError("Function call failed");
-    return true;
-}
-
 // Clears a userdata's box and releases its object (the function holders' finaliser).
 int FinaliseHolder(lua_State* L)
 {
@@ -47,7 +40,7 @@ int FinaliseHolder(lua_State* L)
 
 CLuaScripting::CLuaScripting(CScriptingHost* pHost)
     : CScriptingVM(pHost, NAME), m_pLink(std::make_shared<SLuaStateLink>(SLuaStateLink{luaL_newstate(), this})),
-      m_CallThunk({}, {}, CallThunk, nullptr)
+      m_CallThunk({}, {}, CallFunctionThunk, nullptr)
 {
     lua_State* L = GetState();
     if (!L)

@@ -25,7 +25,7 @@ constexpr size_t MAX_CONVERTED_VALUES = size_t(1) << 20;
 constexpr lua_Integer MIN_INTEGER = INT32_MIN;
 constexpr lua_Integer MAX_INTEGER = INT32_MAX - 1;
 
-TRef<CArgument> IntegerToArgument(lua_Integer integer, CLuaValuePool& pool)
+TRef<CArgument> IntegerToArgument(lua_Integer integer, CValuePool& pool)
 {
     if (integer >= MIN_INTEGER && integer <= MAX_INTEGER)
         return pool.MakeInteger(static_cast<int32_t>(integer));

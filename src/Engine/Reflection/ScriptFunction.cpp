@@ -17,6 +17,13 @@ int GetRequiredArgumentCount(std::string_view mask)
     return count;
 }
 
+bool CallFunctionThunk(CNativeState& state, int, void* pFunction)
+{
+    if (!static_cast<CFunction*>(pFunction)->Call(&state.m_Arguments, &state.m_RVal))
+        return state.SetError("Function call failed");
+    return true;
+}
+
 bool ScriptFunction::FailNotCallable(CNativeState& state) const
 {
     return state.SetError("Cannot call %s", m_Name.c_str());

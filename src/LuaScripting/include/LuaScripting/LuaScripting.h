@@ -8,7 +8,7 @@
 #include "Engine/Arguments.h"
 #include "Engine/Reflection.h"
 #include "Engine/ScriptingVM.h"
-#include "LuaScripting/LuaNativeCalls.h"
+#include "Engine/NativeCalls.h"
 #include "LuaScripting/LuaRegistryRef.h"
 
 #include <string_view>
@@ -83,7 +83,7 @@ private:
     CLuaRegistryRef m_FunctionHolder;
     // Calls a CFunction (its user data) with the call's arguments.
     ScriptFunction m_CallThunk;
-    CLuaNativeCalls m_NativeCalls;
+    CNativeCalls m_NativeCalls;
 };
 
 } // namespace Tessel3D

@@ -12,7 +12,7 @@
 namespace Tessel3D
 {
 
-class CLuaValuePool
+class CValuePool
 {
 public:
     TRef<CArgument> MakeInteger(int32_t value) { return Make(m_Integers, value); }

@@ -1,13 +1,13 @@
 #pragma once
 // Call states reused from one native call to the next, one per nesting level (a
-// native function may call back into Lua, which calls native code again). Reusing
+// native function may call back into a script, which calls native code again). Reusing
 // them keeps the argument and result lists' storage, and their number values go
-// back to the value pool, so a call from Lua into a reflected function allocates
+// back to the value pool, so a call from a script into a reflected function allocates
 // little beyond what the native function itself creates.
 
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingVM.h"
-#include "LuaScripting/LuaValuePool.h"
+#include "Engine/ValuePool.h"
 
 #include <memory>
 #include <vector>
@@ -15,7 +15,7 @@
 namespace Tessel3D
 {
 
-class CLuaNativeCalls
+class CNativeCalls
 {
 public:
     // The state for the next nesting level, set up as a fresh one would be for a
@@ -42,30 +42,30 @@ public:
         state.m_pThis = nullptr;
     }
 
-    CLuaValuePool& GetValuePool() { return m_ValuePool; }
+    CValuePool& GetValuePool() { return m_ValuePool; }
 
 private:
-    CLuaValuePool m_ValuePool;
+    CValuePool m_ValuePool;
     std::vector<std::unique_ptr<CNativeState>> m_States;
     size_t m_Depth = 0;
 };
 
 // Enters a level for the lifetime of the scope.
-class CLuaNativeCallScope
+class CNativeCallScope
 {
 public:
-    CLuaNativeCallScope(CLuaNativeCalls& calls, CScriptingHost* pHost, CScriptEnvironment* pCaller, CBaseObject* pThis)
+    CNativeCallScope(CNativeCalls& calls, CScriptingHost* pHost, CScriptEnvironment* pCaller, CBaseObject* pThis)
         : m_Calls(calls), m_State(calls.Enter(pHost, pCaller, pThis))
     {
     }
-    CLuaNativeCallScope(const CLuaNativeCallScope&) = delete;
-    CLuaNativeCallScope& operator=(const CLuaNativeCallScope&) = delete;
-    ~CLuaNativeCallScope() { m_Calls.Leave(); }
+    CNativeCallScope(const CNativeCallScope&) = delete;
+    CNativeCallScope& operator=(const CNativeCallScope&) = delete;
+    ~CNativeCallScope() { m_Calls.Leave(); }
 
     CNativeState& GetState() const { return m_State; }
 
 private:
-    CLuaNativeCalls& m_Calls;
+    CNativeCalls& m_Calls;
     CNativeState& m_State;
 };
 

@@ -1,9 +1,9 @@
-#include "LuaScripting/LuaValuePool.h"
+#include "Engine/ValuePool.h"
 
 namespace Tessel3D
 {
 
-void CLuaValuePool::Recycle(CArgumentArray& values)
+void CValuePool::Recycle(CArgumentArray& values)
 {
     values.SwapElements(m_Released);
     for (TRef<CArgument>& pValue : m_Released)
