@@ -144,11 +144,21 @@ TEST(LuaResourceTest, ExampleResourcesRunTheirEventsCommandsAndExport)
                                      "START: Resource stats started.\n"
                                      "START: Starting resource freeroam...\n"
                                      "START: Resource freeroam started.\n"
-                                     "3/3 Resources loaded, 0 failed\n"
-                                     "hello: the server is up; type uptime or stats at the console\n"))
+                                     "START: Starting resource hellojs...\n"
+                                     "hellojs: hellojs 1.0 started\n"
+                                     "START: Resource hellojs started.\n"
+                                     "START: Starting resource bilingual...\n"
+                                     "bilingual (js): a first score of 3 gives 3\n"
+                                     "START: Resource bilingual started.\n"
+                                     "5/5 Resources loaded, 0 failed\n"
+                                     "hello: the server is up; type uptime or stats at the console\n"
+                                     "hellojs: the server is up; type uptimejs at the console\n"))
         << server.GetOutput();
     EXPECT_TRUE(Type(server, "uptime", "hello: up for 0 min "));
-    EXPECT_TRUE(Type(server, "stats", "stats: 3 of 3 resources running\n"));
+    EXPECT_TRUE(Type(server, "uptimejs", "hellojs: up for 0 min "));
+    EXPECT_TRUE(Type(server, "score ann 5", "bilingual (lua): ann now has 5 points\n"));
+    EXPECT_TRUE(Type(server, "score ann 2", "bilingual (lua): ann now has 7 points\n"));
+    EXPECT_TRUE(Type(server, "stats", "stats: 5 of 5 resources running\n"));
 }
 
 TEST(LuaResourceTest, FunctionOfARemovedResourceRunsWithoutIt)
