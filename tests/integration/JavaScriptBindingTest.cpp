@@ -16,12 +16,10 @@
 namespace
 {
 
-// Writes resources/<name>/meta.xml listing server.js and the script.
+// A resource whose server.js holds the script.
 void WriteJSResource(const ServerProcess& server, const std::string& name, const std::string& script)
 {
-    server.WriteFile("resources/" + name + "/meta.xml",
-                     R"(<meta><script src="server.js" type="server" language="javascript"/></meta>)");
-    server.WriteFile("resources/" + name + "/server.js", script);
+    WriteScriptResource(server, name, {{"server.js", "javascript"}}, {script});
 }
 
 // The line the script printed for the case, without "<prefix> <index>: ".

@@ -10,40 +10,26 @@
 namespace
 {
 
-// Writes resources/<name>/meta.xml with the scripts (file name, language) in order.
-void WriteResource(const ServerProcess& server, const std::string& name,
-                   const std::vector<std::pair<std::string, std::string>>& scripts,
-                   const std::vector<std::string>& sources)
-{
-    std::string meta = "<meta>";
-    for (size_t i = 0; i < scripts.size(); ++i)
-    {
-        meta += "<script src=\"" + scripts[i].first + "\" type=\"server\" language=\"" + scripts[i].second + "\"/>";
-        server.WriteFile("resources/" + name + "/" + scripts[i].first, sources[i]);
-    }
-    server.WriteFile("resources/" + name + "/meta.xml", meta + "</meta>");
-}
-
 TEST(JavaScriptResourceTest, ScriptsRunWithTheEngineGlobals)
 {
     ServerProcess server;
-    WriteResource(server, "js", {{"server.js", "javascript"}},
-                  {"\xEF\xBB\xBF" // a byte-order mark is honoured
-                   "console.log('globals ' + (global === this) + ' ' + typeof Reflect.parse + ' ' +"
-                   " typeof collectGarbage + ' ' + typeof thread.create + ' ' + thread.wait(25));\n"
-                   "console.info([1, 2, 3].map(x => x * 2).join(','));\n"
-                   "console.warn('careful');\n"
-                   "console.error('bad');\n"
-                   "console.assert(1 + 1 === 3, 'arithmetic');\n"
-                   "console.assert(true, 'never shown');\n"
-                   "collectGarbage();\n"
-                   "let order = [];\n"
-                   "Promise.resolve().then(() => order.push('job'));\n"
-                   "order.push('after');\n"
-                   "console.log('order ' + order.join(','));\n"
-                   "try { KEYSTATE_DOWN = 7; } catch (e) {}\n"
-                   "console.log('define ' + KEYSTATE_DOWN + ' ' + COLOUR_WHITE + ' ' + "
-                   "Object.getOwnPropertyDescriptor(global, 'KEYSTATE_DOWN').writable);\n"});
+    WriteScriptResource(server, "js", {{"server.js", "javascript"}},
+                        {"\xEF\xBB\xBF" // a byte-order mark is honoured
+                         "console.log('globals ' + (global === this) + ' ' + typeof Reflect.parse + ' ' +"
+                         " typeof collectGarbage + ' ' + typeof thread.create + ' ' + thread.wait(25));\n"
+                         "console.info([1, 2, 3].map(x => x * 2).join(','));\n"
+                         "console.warn('careful');\n"
+                         "console.error('bad');\n"
+                         "console.assert(1 + 1 === 3, 'arithmetic');\n"
+                         "console.assert(true, 'never shown');\n"
+                         "collectGarbage();\n"
+                         "let order = [];\n"
+                         "Promise.resolve().then(() => order.push('job'));\n"
+                         "order.push('after');\n"
+                         "console.log('order ' + order.join(','));\n"
+                         "try { KEYSTATE_DOWN = 7; } catch (e) {}\n"
+                         "console.log('define ' + KEYSTATE_DOWN + ' ' + COLOUR_WHITE + ' ' + "
+                         "Object.getOwnPropertyDescriptor(global, 'KEYSTATE_DOWN').writable);\n"});
     StartServer(server, ResourcesToStart({"js"}));
     for (const char* line : {"globals true function function function 25", "2,4,6", "careful", "bad", "arithmetic",
                              "order job,after", "define 1 4294967295 false", "1/1 Resources loaded, 0 failed"})
@@ -54,10 +40,10 @@ TEST(JavaScriptResourceTest, ScriptsRunWithTheEngineGlobals)
 TEST(JavaScriptResourceTest, ErrorsAreReportedWithTheirPlace)
 {
     ServerProcess server;
-    WriteResource(server, "broken", {{"server.js", "javascript"}}, {"let x = 1;\nlet y = ;\n"});
-    WriteResource(server, "throws", {{"server.js", "javascript"}}, {"\n\nthrow new Error('boom');\n"});
-    WriteResource(server, "rejects", {{"server.js", "javascript"}},
-                  {"Promise.reject(new TypeError('nobody listens'));\nconsole.log('rejects ran');\n"});
+    WriteScriptResource(server, "broken", {{"server.js", "javascript"}}, {"let x = 1;\nlet y = ;\n"});
+    WriteScriptResource(server, "throws", {{"server.js", "javascript"}}, {"\n\nthrow new Error('boom');\n"});
+    WriteScriptResource(server, "rejects", {{"server.js", "javascript"}},
+                        {"Promise.reject(new TypeError('nobody listens'));\nconsole.log('rejects ran');\n"});
     StartServer(server, ResourcesToStart({"broken", "throws", "rejects"}));
     std::string output = server.GetOutput();
     EXPECT_TRUE(server.WaitForOutput("SyntaxError: expected expression, got ';'\n")) << output;
@@ -74,7 +60,7 @@ TEST(JavaScriptResourceTest, ErrorsAreReportedWithTheirPlace)
 TEST(JavaScriptResourceTest, AResourceMixingLanguagesHasAnEnvironmentForEach)
 {
     ServerProcess server;
-    WriteResource(
+    WriteScriptResource(
         server, "mixed", {{"first.lua", "lua"}, {"second.js", "javascript"}},
         {"shared = 'lua'\nprint('lua sees ' .. tostring(shared))\n", "console.log('js sees ' + typeof shared);\n"});
     StartServer(server, ResourcesToStart({"mixed"}));

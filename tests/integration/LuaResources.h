@@ -1,6 +1,6 @@
 #pragma once
-// Lua resources for integration tests and a way to type console lines and wait
-// for what they print.
+// Script resources for integration tests and a way to type console lines and
+// wait for what they print.
 
 #include "ServerConfig.h"
 #include "ServerProcess.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes resources/<name>/meta.xml, listing server.lua (server side, Lua) after the
@@ -18,6 +19,20 @@ inline void WriteLuaResource(const ServerProcess& server, const std::string& nam
     server.WriteFile("resources/" + name + "/meta.xml",
                      "<meta>" + otherElements + R"(<script src="server.lua" type="server" language="lua"/></meta>)");
     server.WriteFile("resources/" + name + "/server.lua", script);
+}
+
+// Writes resources/<name>/meta.xml with the scripts (file name, language) in order.
+inline void WriteScriptResource(const ServerProcess& server, const std::string& name,
+                                const std::vector<std::pair<std::string, std::string>>& scripts,
+                                const std::vector<std::string>& sources)
+{
+    std::string meta = "<meta>";
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        meta += "<script src=\"" + scripts[i].first + "\" type=\"server\" language=\"" + scripts[i].second + "\"/>";
+        server.WriteFile("resources/" + name + "/" + scripts[i].first, sources[i]);
+    }
+    server.WriteFile("resources/" + name + "/meta.xml", meta + "</meta>");
 }
 
 // A "resources" element that starts the names in order.
