@@ -56,9 +56,8 @@ public:
     // The environment whose script code runs, or null.
     CJSScriptEnvironment* GetCallingEnvironment() const;
 
-    // The global of the class realm and the root class "Referenceable".
+    // The global of the class realm, where prototypes and wrappers are made.
     JSObject* GetClassGlobal() const { return m_ClassGlobal ? m_ClassGlobal->get() : nullptr; }
-    const CJSScriptingClass& GetRootClass() const { return *m_pRootClass; }
     // The engine's data of a reflected class, defining the class first if needed;
     // null when it cannot be defined.
     CJSScriptingClass* GetScriptingClass(ReflectedClass& type);
