@@ -20,6 +20,7 @@ bool CJSFunction::Call(CArgumentArray* pArguments, CReturnValue* pResult)
     JSContext* cx = pEngine->GetContext();
     JS::RootedValue function(cx, m_Function.Get());
     JSAutoRealm realm(cx, &function.toObject());
+    CJSScriptEntry entry(*pEngine);
     size_t count = pArguments ? pArguments->GetCount() : 0;
     JS::RootedValueVector arguments(cx);
     if (!arguments.resize(count))

@@ -41,6 +41,7 @@ bool CJSScriptEnvironment::Evaluate(std::string_view source, std::string_view na
         return false;
     JSAutoRealm realm(cx, GetGlobal());
     CEnvironmentScope scope(GetVM(), this);
+    CJSScriptEntry entry(*m_pEngine);
     std::string fileName(name);
     JS::CompileOptions options(cx);
     options.setFileAndLine(fileName.c_str(), 1);

@@ -20,6 +20,8 @@
 #include <js/Promise.h>
 #include <js/Realm.h>
 
+#include <deque>
+
 namespace Tessel3D
 {
 
@@ -62,37 +64,74 @@ std::unique_ptr<CScriptingVM> CreateJSScripting(CScriptingHost* pHost)
     return std::make_unique<CJSScripting>(pHost);
 }
 
-// The engine's hooks: promise jobs run the moment they are queued, the incumbent
-// global is the current environment's, a rejected promise's reason is reported,
-// a collected realm releases its environment, wrappers' weak pointers follow
-// each collection and references finalisers gave up are released after it.
+// The engine's hooks. Promise jobs wait in a queue until the script code that
+// queued them returns to the server, then run in order, each in its own realm
+// and environment. A promise rejected without a handler is reported once the
+// queue is empty, unless a handler was attached by then. A collected realm
+// releases its environment, wrappers' weak pointers follow each collection and
+// references finalisers gave up are released after it.
 struct CJSScripting::Callbacks final : public JS::JobQueue
 {
     explicit Callbacks(CJSScripting& engine) : m_Engine(engine) {}
 
     JSObject* getIncumbentGlobal(JSContext* cx) override { return JS::CurrentGlobalOrNull(cx); }
 
-    bool enqueuePromiseJob(JSContext* cx, JS::HandleObject, JS::HandleObject job, JS::HandleObject,
+    bool enqueuePromiseJob(JSContext*, JS::HandleObject, JS::HandleObject job, JS::HandleObject,
                            JS::HandleObject) override
     {
-        // The job runs in its own realm, whoever settled the promise.
-        JSAutoRealm realm(cx, job);
-        JS::RootedValue function(cx, JS::ObjectValue(*job));
-        JS::RootedValue result(cx);
-        if (!JS::Call(cx, JS::UndefinedHandleValue, function, JS::HandleValueArray::empty(), &result))
-            m_Engine.HandleError();
+        m_Jobs.push_back(std::make_unique<CJSRootedValue>(m_Engine, JS::ObjectValue(*job)));
         return true;
     }
 
-    void runJobs(JSContext*) override {}
-    bool empty() const override { return true; }
+    void runJobs(JSContext*) override { RunJobs(); }
+    bool empty() const override { return m_Jobs.empty(); }
 
     js::UniquePtr<SavedJobQueue> saveJobQueue(JSContext*) override { return js::MakeUnique<SavedJobQueue>(); }
 
-    static void OnRejection(JSContext* cx, bool, JS::HandleObject promise, JS::PromiseRejectionHandlingState, void*)
+    void RunJobs()
     {
-        JS::RootedValue reason(cx, JS::GetPromiseResult(promise));
-        ReportException(cx, JS::ExceptionStack(cx, reason, nullptr));
+        JSContext* cx = m_Engine.GetContext();
+        while (!m_Jobs.empty())
+        {
+            std::unique_ptr<CJSRootedValue> pJob = std::move(m_Jobs.front());
+            m_Jobs.pop_front();
+            JS::RootedValue job(cx, pJob->Get());
+            if (!job.isObject())
+                continue;
+            JSAutoRealm realm(cx, &job.toObject());
+            CEnvironmentScope scope(&m_Engine, GetRealmEnvironment(JS::GetObjectRealmOrNull(&job.toObject())));
+            JS::RootedValue result(cx);
+            if (!JS::Call(cx, JS::UndefinedHandleValue, job, JS::HandleValueArray::empty(), &result))
+                m_Engine.HandleError();
+        }
+        ReportUnhandledRejections();
+    }
+
+    void ReportUnhandledRejections()
+    {
+        JSContext* cx = m_Engine.GetContext();
+        std::vector<std::unique_ptr<CJSRootedValue>> rejected;
+        rejected.swap(m_Rejected);
+        for (const auto& pPromise : rejected)
+        {
+            JS::RootedObject promise(cx, pPromise->GetObject());
+            if (!promise)
+                continue;
+            JSAutoRealm realm(cx, promise);
+            JS::RootedValue reason(cx, JS::GetPromiseResult(promise));
+            ReportException(cx, JS::ExceptionStack(cx, reason, nullptr));
+        }
+    }
+
+    static void OnRejection(JSContext* cx, bool, JS::HandleObject promise, JS::PromiseRejectionHandlingState state,
+                            void* pData)
+    {
+        auto& rejected = static_cast<Callbacks*>(pData)->m_Rejected;
+        if (state == JS::PromiseRejectionHandlingState::Unhandled)
+            rejected.push_back(
+                std::make_unique<CJSRootedValue>(CJSScripting::FromContext(cx), JS::ObjectValue(*promise)));
+        else
+            std::erase_if(rejected, [&](const auto& pRejected) { return pRejected->GetObject() == promise; });
     }
 
     static void OnRealmDestroyed(JS::GCContext*, JS::Realm* pRealm)
@@ -114,6 +153,8 @@ struct CJSScripting::Callbacks final : public JS::JobQueue
     }
 
     CJSScripting& m_Engine;
+    std::deque<std::unique_ptr<CJSRootedValue>> m_Jobs;
+    std::vector<std::unique_ptr<CJSRootedValue>> m_Rejected;
 };
 
 CJSScripting::CJSScripting(CScriptingHost* pHost)
@@ -273,7 +314,7 @@ bool CJSScripting::Initialise()
     JS::ContextOptionsRef(m_cx).setAsyncStack(true).setWasm(false);
     m_pCallbacks = std::make_unique<Callbacks>(*this);
     JS::SetJobQueue(m_cx, m_pCallbacks.get());
-    JS::SetPromiseRejectionTrackerCallback(m_cx, &Callbacks::OnRejection);
+    JS::SetPromiseRejectionTrackerCallback(m_cx, &Callbacks::OnRejection, m_pCallbacks.get());
     JS::SetDestroyRealmCallback(m_cx, &Callbacks::OnRealmDestroyed);
     JS_AddWeakPointerZonesCallback(m_cx, &Callbacks::OnSweep, this);
     JS_SetGCCallback(m_cx, &Callbacks::OnCollection, nullptr);
@@ -345,6 +386,16 @@ CScriptEnvironment* CJSScripting::CreateEnvironment(std::string_view)
     }
     pEnvironment->Evaluate(THREAD_SCRIPT, "builtin");
     return pEnvironment;
+}
+
+void CJSScripting::LeaveScript()
+{
+    if (--m_ScriptDepth != 0)
+        return;
+    // The jobs' own entries must not drain the queue again.
+    ++m_ScriptDepth;
+    m_pCallbacks->RunJobs();
+    --m_ScriptDepth;
 }
 
 CJSScriptEnvironment* CJSScripting::GetCallingEnvironment() const

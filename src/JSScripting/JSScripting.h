@@ -4,8 +4,9 @@
 // resource, and a class realm holding the prototypes of the reflected classes and
 // the wrappers of native objects. All realms share one compartment, so scripts
 // of every resource see the same wrapper of a native object. Promise jobs run as
-// soon as they are queued, and every exception no script caught, rejected
-// promises included, is logged by HandleError.
+// soon as the script code that queued them returns to the server, and every
+// exception no script caught, unhandled rejections included, is logged by
+// HandleError.
 
 #include "Engine/NativeCalls.h"
 #include "Engine/Reflection.h"
@@ -55,6 +56,10 @@ public:
     void HandleError();
     // The environment whose script code runs, or null.
     CJSScriptEnvironment* GetCallingEnvironment() const;
+    // Script code entered from native code (see CJSScriptEntry); when the
+    // outermost entry returns, the promise jobs it queued run.
+    void EnterScript() { ++m_ScriptDepth; }
+    void LeaveScript();
 
     // The global of the class realm, where prototypes and wrappers are made.
     JSObject* GetClassGlobal() const { return m_ClassGlobal ? m_ClassGlobal->get() : nullptr; }
@@ -117,11 +122,25 @@ private:
     std::unique_ptr<JS::PersistentRootedObject> m_ClassGlobal;
     std::unique_ptr<CJSScriptingClass> m_pRootClass;
     bool m_bDefineClassesPending = false;
+    int m_ScriptDepth = 0;
     ScriptFunction m_CallThunk;
     CNativeCalls m_NativeCalls;
     std::unordered_set<CJSReferenceable*> m_Referenceables;
     std::unordered_set<CJSRootedValue*> m_Roots;
     std::vector<std::unique_ptr<SJSClassRecord>> m_RetiredClassRecords;
+};
+
+// Marks script code entered from native code for the lifetime of the scope.
+class CJSScriptEntry
+{
+public:
+    explicit CJSScriptEntry(CJSScripting& engine) : m_Engine(engine) { m_Engine.EnterScript(); }
+    CJSScriptEntry(const CJSScriptEntry&) = delete;
+    CJSScriptEntry& operator=(const CJSScriptEntry&) = delete;
+    ~CJSScriptEntry() { m_Engine.LeaveScript(); }
+
+private:
+    CJSScripting& m_Engine;
 };
 
 template <class F>

@@ -23,18 +23,22 @@ TEST(JavaScriptResourceTest, ScriptsRunWithTheEngineGlobals)
                          "console.assert(1 + 1 === 3, 'arithmetic');\n"
                          "console.assert(true, 'never shown');\n"
                          "collectGarbage();\n"
+                         // Promise jobs run once the script returns to the server.
                          "let order = [];\n"
-                         "Promise.resolve().then(() => order.push('job'));\n"
+                         "Promise.resolve().then(() => { order.push('job'); console.log('order ' + order); });\n"
                          "order.push('after');\n"
-                         "console.log('order ' + order.join(','));\n"
+                         "(async () => { await null; console.log('resumed after await'); })();\n"
+                         "Promise.reject(new Error('handled later')).catch(() => console.log('caught later'));\n"
                          "try { KEYSTATE_DOWN = 7; } catch (e) {}\n"
                          "console.log('define ' + KEYSTATE_DOWN + ' ' + COLOUR_WHITE + ' ' + "
                          "Object.getOwnPropertyDescriptor(global, 'KEYSTATE_DOWN').writable);\n"});
     StartServer(server, ResourcesToStart({"js"}));
     for (const char* line : {"globals true function function function 25", "2,4,6", "careful", "bad", "arithmetic",
-                             "order job,after", "define 1 4294967295 false", "1/1 Resources loaded, 0 failed"})
+                             "define 1 4294967295 false", "order after,job", "resumed after await", "caught later",
+                             "1/1 Resources loaded, 0 failed"})
         EXPECT_TRUE(server.WaitForOutput(line)) << line << "\n" << server.GetOutput();
     EXPECT_EQ(server.GetOutput().find("never shown"), std::string::npos);
+    EXPECT_EQ(server.GetOutput().find("handled later"), std::string::npos);
 }
 
 TEST(JavaScriptResourceTest, ErrorsAreReportedWithTheirPlace)
@@ -43,7 +47,8 @@ TEST(JavaScriptResourceTest, ErrorsAreReportedWithTheirPlace)
     WriteScriptResource(server, "broken", {{"server.js", "javascript"}}, {"let x = 1;\nlet y = ;\n"});
     WriteScriptResource(server, "throws", {{"server.js", "javascript"}}, {"\n\nthrow new Error('boom');\n"});
     WriteScriptResource(server, "rejects", {{"server.js", "javascript"}},
-                        {"Promise.reject(new TypeError('nobody listens'));\nconsole.log('rejects ran');\n"});
+                        {"Promise.reject(new TypeError('nobody listens'));\nconsole.log('rejects ran');\n"
+                         "(async () => { await null; throw new RangeError('async failure'); })();\n"});
     StartServer(server, ResourcesToStart({"broken", "throws", "rejects"}));
     std::string output = server.GetOutput();
     EXPECT_TRUE(server.WaitForOutput("SyntaxError: expected expression, got ';'\n")) << output;
@@ -54,6 +59,8 @@ TEST(JavaScriptResourceTest, ErrorsAreReportedWithTheirPlace)
         server.WaitForOutput("TypeError: nobody listens\nFile: /resources/rejects/server.js Line: 1 Column: 16"))
         << output;
     EXPECT_TRUE(server.WaitForOutput("rejects ran")) << output;
+    EXPECT_TRUE(server.WaitForOutput("RangeError: async failure\nFile: /resources/rejects/server.js Line: 3"))
+        << output;
     EXPECT_TRUE(server.WaitForOutput("1/3 Resources loaded, 2 failed")) << server.GetOutput();
 }
 
