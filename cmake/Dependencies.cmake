@@ -11,6 +11,11 @@ find_package(CURL REQUIRED)
 
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
+# SpiderMonkey's stack roots link their own address into the context's root list
+# by design; GCC 12 and later, once optimising, report that as a dangling pointer.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  target_compile_options(PkgConfig::MOZJS INTERFACE -Wno-dangling-pointer)
+endif()
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(XCRYPT REQUIRED IMPORTED_TARGET libxcrypt)
