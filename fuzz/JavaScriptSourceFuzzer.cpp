@@ -35,11 +35,16 @@ bool IsOverTime()
 }
 
 // The engine calls this some time after an interrupt was requested; false stops
-// the script. A request that arrives after its script ended finds the next
-// script within its time and lets it run.
-bool OnInterrupt(JSContext*)
+// the running script code. Over time, the request is renewed, so code that runs
+// on (a caller whose native call turned the stop into a catchable error) stops at
+// its next check as well. A request that arrives after its script ended finds the
+// next script within its time and lets it run.
+bool OnInterrupt(JSContext* cx)
 {
-    return !IsOverTime();
+    if (!IsOverTime())
+        return true;
+    JS_RequestInterruptCallback(cx);
+    return false;
 }
 
 // A thread that requests the engine's interrupt while a script runs over its time.
