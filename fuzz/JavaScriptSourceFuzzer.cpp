@@ -1,6 +1,6 @@
 // Runs the input as JavaScript source in one environment that has the reflected
-// API of a scripting host (the reflection functions, Vec2, Vec3, Matrix4x4, the
-// streams and XML classes). A watchdog stops any script that runs longer than
+// API of a scripting host (the reflection functions, the root functions, Vec2,
+// Vec3, Matrix4x4, Stream and TextReader). A watchdog stops any script that runs longer than
 // SCRIPT_TIME_MS, so endless loops fail like a script error instead of stalling
 // the run.
 
