@@ -315,7 +315,7 @@ public:
     CArgument* Get(size_t index) const { return index < m_Elements.size() ? m_Elements[index].Get() : nullptr; }
     const std::vector<TRef<CArgument>>& GetElements() const { return m_Elements; }
 
-    void Append(TRef<CArgument> value);
+    void Append(TRef<CArgument> value) { m_Elements.push_back(std::move(value)); }
     // Appends a copy (undefined when the value cannot be copied).
     void AppendClone(const CArgument* pValue);
     void AppendNull();
@@ -346,7 +346,11 @@ private:
     std::vector<TRef<CArgument>> m_Elements;
 };
 
-// The result list of a call: the first value pushed is the result.
+class CValuePool;
+
+// The result list of a call: the first value pushed is the result. Engines that
+// reuse their call states give it their value pool, so a number result reuses a
+// value an earlier call gave back.
 class CReturnValue final : public CArgumentArray
 {
 public:
@@ -354,6 +358,15 @@ public:
 
     // The result, or null when none was pushed.
     CArgument* GetResult() const { return Get(0); }
+
+    void SetValuePool(CValuePool* pPool) { m_pPool = pPool; }
+    // The array's number producers, drawing from the pool when there is one.
+    void AppendInteger(int32_t value);
+    void AppendLongInteger(int64_t value);
+    void AppendDouble(double value);
+
+private:
+    CValuePool* m_pPool = nullptr;
 };
 
 // Values keyed by exact (case-sensitive) UTF-8 text: a varint count, then per entry

@@ -1,9 +1,10 @@
 #pragma once
 // Call states reused from one native call to the next, one per nesting level (a
-// native function may call back into a script, which calls native code again). Reusing
-// them keeps the argument and result lists' storage, and their number values go
-// back to the value pool, so a call from a script into a reflected function allocates
-// little beyond what the native function itself creates.
+// native function may call back into a script, which calls native code again).
+// Reusing them keeps the argument and result lists' storage, and their number
+// values go back to the value pool that both lists draw from, so a call from a
+// script into a reflected function allocates little beyond what the native
+// function itself creates.
 
 #include "Engine/NativeState.h"
 #include "Engine/ScriptingVM.h"
@@ -23,7 +24,10 @@ public:
     CNativeState& Enter(CScriptingHost* pHost, CScriptEnvironment* pCaller, CBaseObject* pThis)
     {
         if (m_Depth == m_States.size()) [[unlikely]]
+        {
             m_States.push_back(std::make_unique<CNativeState>(pHost));
+            m_States.back()->m_RVal.SetValuePool(&m_ValuePool);
+        }
         CNativeState& state = *m_States[m_Depth++];
         state.m_pHost = pHost;
         state.m_pResource = pCaller ? pCaller->GetOwner() : nullptr;
@@ -37,7 +41,7 @@ public:
     {
         CNativeState& state = *m_States[--m_Depth];
         m_ValuePool.Recycle(state.m_Arguments);
-        state.m_RVal.Clear();
+        m_ValuePool.Recycle(state.m_RVal);
         state.m_bHasError = false;
         state.m_pThis = nullptr;
     }

@@ -151,7 +151,10 @@ bool CJSScripting::CallNative(const JS::CallArgs& args, const ScriptFunction& fu
     CNativeState& state = call.GetState();
     for (unsigned i = 0; i < args.length(); ++i)
     {
-        if (!ToArgument(args[i], state.m_Arguments))
+        // Small integers, the most common arguments, without a call.
+        if (args[i].isInt32())
+            state.m_Arguments.Append(m_NativeCalls.GetValuePool().MakeInteger(args[i].toInt32()));
+        else if (!ToArgument(args[i], state.m_Arguments))
             return false;
     }
     if (!function.Invoke(state, static_cast<int>(state.GetArgumentCount()), pUserData))

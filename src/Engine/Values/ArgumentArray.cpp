@@ -1,4 +1,5 @@
 #include "Engine/Arguments.h"
+#include "Engine/ValuePool.h"
 #include "Values/ArgumentReading.h"
 
 namespace Tessel3D
@@ -91,11 +92,6 @@ TRef<CArgument> CArgumentArray::Clone() const
     return copy;
 }
 
-void CArgumentArray::Append(TRef<CArgument> value)
-{
-    m_Elements.push_back(std::move(value));
-}
-
 void CArgumentArray::AppendClone(const CArgument* pValue)
 {
     TRef<CArgument> copy = pValue ? pValue->Clone() : nullptr;
@@ -133,6 +129,21 @@ void CArgumentArray::AppendInteger(int32_t value)
 void CArgumentArray::AppendLongInteger(int64_t value)
 {
     Append(MakeRef<CArgumentLongInteger>(value));
+}
+
+void CReturnValue::AppendInteger(int32_t value)
+{
+    Append(m_pPool ? m_pPool->MakeInteger(value) : MakeRef<CArgumentInteger>(value));
+}
+
+void CReturnValue::AppendLongInteger(int64_t value)
+{
+    Append(m_pPool ? m_pPool->MakeLongInteger(value) : MakeRef<CArgumentLongInteger>(value));
+}
+
+void CReturnValue::AppendDouble(double value)
+{
+    Append(m_pPool ? m_pPool->MakeDouble(value) : MakeRef<CArgumentDouble>(value));
 }
 
 void CArgumentArray::AppendFloat(float value)
