@@ -208,6 +208,23 @@ public:
     const std::vector<std::unique_ptr<ReflectedClass>>& GetClasses() const { return m_Classes; }
     const std::vector<std::unique_ptr<ReflectedNamespace>>& GetNamespaces() const { return m_Namespaces; }
 
+    // Visits the classes of this namespace in order, then those of each child,
+    // depth first; stops at the first visit that answers false and answers false.
+    template <class F> bool VisitClasses(F&& visit) const
+    {
+        for (const auto& pClass : m_Classes)
+        {
+            if (!visit(*pClass))
+                return false;
+        }
+        for (const auto& pChild : m_Namespaces)
+        {
+            if (!pChild->VisitClasses(visit))
+                return false;
+        }
+        return true;
+    }
+
     // Frees everything below, clearing each class first (which releases its engine data).
     void Clear();
 

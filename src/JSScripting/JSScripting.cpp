@@ -166,7 +166,13 @@ CJSScripting::~CJSScripting()
 {
     if (!m_cx)
         return;
-    DetachClasses(GetHost()->GetRoot());
+    GetHost()->GetRoot().VisitClasses(
+        [this](const ReflectedClass& type)
+        {
+            if (CJSScriptingClass* pScriptClass = CJSScriptingClass::Of(*this, &type))
+                pScriptClass->Detach();
+            return true;
+        });
     m_pRootClass.reset();
     for (CJSReferenceable* pReferenceable : m_Referenceables)
         pReferenceable->Unroot();
@@ -188,8 +194,8 @@ void CJSScripting::ReleaseAfterCollection(CBaseObject* pObject)
 
 void CJSScripting::ReleasePendingObjects()
 {
-    // Releasing may finalise nothing but can queue more (a destructor letting go
-    // of further objects only releases them directly), so one pass per batch.
+    // A destructor may run a collection whose finalisers queue more; each batch
+    // is taken whole, so those wait for the next pass.
     while (!g_PendingReleases.empty())
     {
         std::vector<CBaseObject*> batch;
@@ -197,17 +203,6 @@ void CJSScripting::ReleasePendingObjects()
         for (CBaseObject* pObject : batch)
             pObject->Release();
     }
-}
-
-void CJSScripting::DetachClasses(const ReflectedNamespace& scope)
-{
-    for (const auto& pClass : scope.GetClasses())
-    {
-        if (CJSScriptingClass* pScriptClass = CJSScriptingClass::Of(*this, pClass.get()))
-            pScriptClass->Detach();
-    }
-    for (const auto& pChild : scope.GetNamespaces())
-        DetachClasses(*pChild);
 }
 
 void CJSScripting::RetireClassRecord(std::unique_ptr<SJSClassRecord> pRecord)
@@ -228,25 +223,10 @@ bool CJSScripting::DefineClasses()
         return true;
     }
     JSAutoRealm realm(m_cx, GetClassGlobal());
-    if (DefineNamespaceClasses(GetHost()->GetRoot()))
+    if (GetHost()->GetRoot().VisitClasses([this](ReflectedClass& type) { return DefineClass(type); }))
         return true;
     HandleError();
     return false;
-}
-
-bool CJSScripting::DefineNamespaceClasses(const ReflectedNamespace& scope)
-{
-    for (const auto& pClass : scope.GetClasses())
-    {
-        if (!DefineClass(*pClass))
-            return false;
-    }
-    for (const auto& pChild : scope.GetNamespaces())
-    {
-        if (!DefineNamespaceClasses(*pChild))
-            return false;
-    }
-    return true;
 }
 
 bool CJSScripting::DefineClass(ReflectedClass& type)

@@ -111,9 +111,7 @@ private:
     struct Callbacks;
     bool Initialise();
     bool CreateClassRealm();
-    bool DefineNamespaceClasses(const ReflectedNamespace& scope);
     bool DefineClass(ReflectedClass& type);
-    void DetachClasses(const ReflectedNamespace& scope);
     static void ReleasePendingObjects();
     void FreeUnusedClassRecords();
 

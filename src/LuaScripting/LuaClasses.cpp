@@ -55,16 +55,14 @@ bool CLuaScripting::PushClassTable(lua_State* L, const ReflectedClass& type) con
 
 bool CLuaScripting::DefineClasses()
 {
-    return DefineNamespaceClasses(GetHost()->GetRoot());
-}
-
-bool CLuaScripting::DefineNamespaceClasses(const ReflectedNamespace& scope)
-{
+    // Every class is tried, even after one failed.
     bool bDefined = true;
-    for (const auto& pClass : scope.GetClasses())
-        bDefined = DefineClass(*pClass) && bDefined;
-    for (const auto& pChild : scope.GetNamespaces())
-        bDefined = DefineNamespaceClasses(*pChild) && bDefined;
+    GetHost()->GetRoot().VisitClasses(
+        [&](ReflectedClass& type)
+        {
+            bDefined = DefineClass(type) && bDefined;
+            return true;
+        });
     return bDefined;
 }
 

@@ -6,9 +6,9 @@
 // full userdata that stand for native objects in Lua.
 
 #include "Engine/Arguments.h"
+#include "Engine/NativeCalls.h"
 #include "Engine/Reflection.h"
 #include "Engine/ScriptingVM.h"
-#include "Engine/NativeCalls.h"
 #include "LuaScripting/LuaRegistryRef.h"
 
 #include <string_view>
@@ -70,7 +70,6 @@ public:
 private:
     void OpenStandardLibraries();
     bool DefineClass(ReflectedClass& type);
-    bool DefineNamespaceClasses(const ReflectedNamespace& scope);
     void RegisterNamespace(const ReflectedNamespace& scope, bool bRoot);
 
     TRef<CArgument> TableToArgument(lua_State* L, int index, const SConversion* pParent);
