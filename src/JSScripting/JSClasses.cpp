@@ -2,11 +2,11 @@
 
 #include "JSReferenceable.h"
 #include "JSScripting.h"
+#include "JSText.h"
 
 #include "Engine/Assert.h"
 #include "Engine/ScriptingHost.h"
 
-#include <js/Conversions.h>
 #include <js/Object.h>
 
 #include <array>
@@ -23,8 +23,10 @@ JS::UniqueChars PropertyKeyText(JSContext* cx, JS::HandleId id)
     JS::RootedValue key(cx);
     if (!JS_IdToValue(cx, id, &key))
         return nullptr;
-    JS::RootedString text(cx, key.isSymbol() ? JS_ValueToSource(cx, key) : JS::ToString(cx, key));
-    return text ? JS_EncodeStringToUTF8(cx, text) : nullptr;
+    if (!key.isSymbol())
+        return ToUTF8Text(cx, key);
+    JS::RootedString source(cx, JS_ValueToSource(cx, key));
+    return source ? JS_EncodeStringToUTF8(cx, source) : nullptr;
 }
 
 // Sealed wrappers and prototypes refuse new properties.

@@ -88,7 +88,4 @@ bool DefineNativeProperty(JSContext* cx, JS::HandleObject target, const Reflecte
 // A function (no name, length 0) calling the CFunction through the call thunk.
 JSObject* NewHeldFunction(JSContext* cx, CFunction* pFunction);
 
-// The property key named by UTF-8 text; false with an exception pending.
-bool ToPropertyKey(JSContext* cx, std::string_view name, JS::MutableHandleId id);
-
 } // namespace Tessel3D

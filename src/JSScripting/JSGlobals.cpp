@@ -1,4 +1,5 @@
 #include "JSGlobals.h"
+#include "JSText.h"
 
 #include "Engine/Defines.h"
 #include "Engine/Log.h"
@@ -32,10 +33,7 @@ namespace
 // Logs the value as text at the level; false (exception pending) when it has none.
 bool LogValue(JSContext* cx, int level, JS::HandleValue value)
 {
-    JS::RootedString text(cx, JS::ToString(cx, value));
-    if (!text)
-        return false;
-    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, text);
+    JS::UniqueChars utf8 = ToUTF8Text(cx, value);
     if (!utf8)
         return false;
     Log(level, "%s", utf8.get());

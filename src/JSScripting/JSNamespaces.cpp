@@ -4,6 +4,7 @@
 
 #include "JSClasses.h"
 #include "JSScripting.h"
+#include "JSText.h"
 
 #include "Engine/Assert.h"
 

@@ -7,11 +7,11 @@
 #include "JSClasses.h"
 #include "JSReferenceable.h"
 #include "JSScripting.h"
+#include "JSText.h"
 
 #include "Engine/Assert.h"
 #include "Engine/Function.h"
 
-#include <js/Conversions.h>
 #include <js/Object.h>
 #include <jsfriendapi.h>
 
@@ -47,11 +47,8 @@ bool RaiseWrongThis(JSContext* cx, const JS::CallArgs& args, const CJSScriptingC
 {
     JS::RootedObject callee(cx, &args.callee());
     JS::RootedValue name(cx);
-    JS::RootedString text(cx);
-    if (!JS_GetProperty(cx, callee, "name", &name) || !(text = JS::ToString(cx, name)))
-        return false;
-    JS::UniqueChars utf8 = JS_EncodeStringToUTF8(cx, text);
-    if (!utf8)
+    JS::UniqueChars utf8;
+    if (!JS_GetProperty(cx, callee, "name", &name) || !(utf8 = ToUTF8Text(cx, name)))
         return false;
     JS_ReportErrorUTF8(cx, "'%s' called on an object that does not implement interface %s.", utf8.get(),
                        type.GetName().c_str());
@@ -136,12 +133,6 @@ JSObject* NewAccessor(JSContext* cx, std::string_view prefix, std::string_view n
 }
 
 } // namespace
-
-bool ToPropertyKey(JSContext* cx, std::string_view name, JS::MutableHandleId id)
-{
-    JS::RootedString text(cx, JS_NewStringCopyUTF8N(cx, JS::UTF8Chars(name.data(), name.size())));
-    return text && JS_StringToId(cx, text, id);
-}
 
 bool DefineNativeFunction(JSContext* cx, JS::HandleObject target, const ScriptFunction& function,
                           const CJSScriptingClass* pThisClass)

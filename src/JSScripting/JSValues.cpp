@@ -8,13 +8,13 @@
 #include "JSFunction.h"
 #include "JSReferenceable.h"
 #include "JSScripting.h"
+#include "JSText.h"
 
 #include "Engine/ObjectOperations.h"
 
 #include <js/Array.h>
 #include <js/ArrayBuffer.h>
 #include <js/BigInt.h>
-#include <js/Conversions.h>
 #include <js/PropertyAndElement.h>
 
 #include <cstring>
