@@ -36,17 +36,6 @@ function run(index, snippet)
 end
 )";
 
-// The line the script printed for the case, without "case <index>: ".
-std::string CaseResult(const std::string& output, size_t index)
-{
-    std::string prefix = "case " + std::to_string(index) + ": ";
-    size_t start = output.find(prefix);
-    if (start == std::string::npos)
-        return "<no result>";
-    start += prefix.size();
-    return output.substr(start, output.find('\n', start) - start);
-}
-
 struct SCreationCase
 {
     const char* m_pSnippet;
@@ -134,10 +123,10 @@ TEST(GameApiTest, CreationFunctionsReturnTheirElementOrTheirFailureText)
         for (const SCreationCase& check : CREATION_CASES)
         {
             const char* pExpected = bFourth && check.m_pFourthGameResult ? check.m_pFourthGameResult : check.m_pResult;
-            EXPECT_EQ(CaseResult(output, index++), pExpected) << check.m_pSnippet;
+            EXPECT_EQ(CaseResult(output, "case", index++), pExpected) << check.m_pSnippet;
         }
         for (const SCreationCase& check : FULL_WORLD_CASES)
-            EXPECT_EQ(CaseResult(output, index++), check.m_pResult) << check.m_pSnippet;
+            EXPECT_EQ(CaseResult(output, "case", index++), check.m_pResult) << check.m_pSnippet;
     }
 }
 

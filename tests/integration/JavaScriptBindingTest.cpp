@@ -22,17 +22,6 @@ void WriteJSResource(const ServerProcess& server, const std::string& name, const
     WriteScriptResource(server, name, {{"server.js", "javascript"}}, {script});
 }
 
-// The line the script printed for the case, without "<prefix> <index>: ".
-std::string CaseResult(const std::string& output, const std::string& prefix, size_t index)
-{
-    std::string marker = prefix + " " + std::to_string(index) + ": ";
-    size_t start = output.find(marker);
-    if (start == std::string::npos)
-        return "<no result>";
-    start += marker.size();
-    return output.substr(start, output.find('\n', start) - start);
-}
-
 // Prints "<prefix> <index>: <result>" for a case: numbers with four decimals,
 // arrays in brackets, vectors with their components, null and undefined as
 // "none", other objects as "object", errors as "error: <message>".

@@ -35,6 +35,17 @@ inline void WriteScriptResource(const ServerProcess& server, const std::string& 
     server.WriteFile("resources/" + name + "/meta.xml", meta + "</meta>");
 }
 
+// The line the script printed for the case, without "<prefix> <index>: ".
+inline std::string CaseResult(const std::string& output, const std::string& prefix, size_t index)
+{
+    std::string marker = prefix + " " + std::to_string(index) + ": ";
+    size_t start = output.find(marker);
+    if (start == std::string::npos)
+        return "<no result>";
+    start += marker.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
 // A "resources" element that starts the names in order.
 inline std::string ResourcesToStart(const std::vector<std::string>& names)
 {
