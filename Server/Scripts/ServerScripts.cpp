@@ -13,8 +13,6 @@ CServerScripts::CServerScripts(CFileSystem& fileSystem)
 {
 }
 
-// Native modules cannot be loaded by this build: each listed module is reported
-// as failed, so the operator sees which ones the server runs without.
 void CServerScripts::LoadModules(const CElementChunk* pModules)
 {
     if (!pModules)
@@ -26,15 +24,21 @@ void CServerScripts::LoadModules(const CElementChunk* pModules)
                  [&](const CElementChunk& module)
                  {
                      ++attempted;
-                     ++failed;
                      const std::string* pSource = module.GetAttribute("src");
                      if (!pSource)
                      {
+                         ++failed;
                          LogError("Error loading module: attribute src not defined!");
-                         return;
                      }
-                     LogError("Error loading module %s!", pSource->c_str());
-                     LogWarning("Native modules are not available in this build.");
+                     else if (!m_pResourceMgr->LoadModule(*pSource))
+                     {
+                         ++failed;
+                         LogError("Error loading module %s!", pSource->c_str());
+                     }
+                     else
+                     {
+                         LogInfo("Loaded module %s", pSource->c_str());
+                     }
                  });
     Log(failed > 0 ? LOG_WARN : LOG_INFO, "%i/%i Modules loaded, %i failed", attempted - failed, attempted, failed);
 }

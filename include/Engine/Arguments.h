@@ -338,8 +338,6 @@ public:
     // Exchanges the elements with the list (with its storage), so a caller that
     // reuses arrays can take elements over without touching their counts.
     void SwapElements(std::vector<TRef<CArgument>>& elements) { m_Elements.swap(elements); }
-
-protected:
     void Reserve(size_t count) { m_Elements.reserve(count); }
 
 private:
@@ -396,6 +394,7 @@ public:
     // The value under the key, or null.
     CArgument* Get(std::string_view key) const;
     void Clear() { m_Entries.clear(); }
+    void Reserve(size_t count) { m_Entries.reserve(count); }
 
     size_t GetCount() const { return m_Entries.size(); }
     const Entries& GetEntries() const { return m_Entries; }

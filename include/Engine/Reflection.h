@@ -16,6 +16,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Interfaces
+{
+struct INativeState;
+}
+
 namespace Tessel3D
 {
 
@@ -24,6 +29,22 @@ class CNativeState;
 // The native side of a reflected function: the call state, the number of script
 // arguments and the user data given at registration. Returns false after SetError.
 using NativeCallback = bool (*)(CNativeState& state, int argumentCount, void* pUserData);
+// A native module's callback: the same call seen through the module interface.
+using ModuleCallback = bool (*)(Interfaces::INativeState* pState, int argumentCount, void* pUserData);
+
+// What a reflected function calls: server code or a module's callback. Converts
+// from either kind of pointer, and from nullptr for none.
+struct ScriptCallback
+{
+    ScriptCallback(std::nullptr_t = nullptr) {}
+    ScriptCallback(NativeCallback callback) : m_pNative(callback) {}
+    ScriptCallback(ModuleCallback callback) : m_pModule(callback) {}
+
+    explicit operator bool() const { return m_pNative || m_pModule; }
+
+    NativeCallback m_pNative = nullptr;
+    ModuleCallback m_pModule = nullptr;
+};
 
 // Process-wide text of the last failed native call (scripting runs on one thread);
 // cut to MAX_LAST_ERROR_UNITS UTF-16 code units.
@@ -45,31 +66,35 @@ class ScriptFunction
 {
 public:
     ScriptFunction() = default;
-    ScriptFunction(std::string_view name, std::string_view mask, NativeCallback callback, void* pUserData,
+    ScriptFunction(std::string_view name, std::string_view mask, ScriptCallback callback, void* pUserData,
                    int32_t obsolete = 0)
-        : m_Obsolete(obsolete), m_Name(name), m_Mask(mask), m_pNativeCallback(callback), m_pUserData(pUserData)
+        : m_Obsolete(obsolete), m_Name(name), m_Mask(mask), m_pNativeCallback(callback.m_pNative),
+          m_pModuleCallback(callback.m_pModule), m_pUserData(pUserData)
     {
     }
 
     // The function has a callback (a class is "set" in a special function then).
-    bool IsSet() const { return m_pNativeCallback != nullptr; }
+    bool IsSet() const { return m_pNativeCallback || m_pModuleCallback; }
 
     // Every script call into the server comes through here.
     bool Invoke(CNativeState& state, int argumentCount, void* pUserData) const
     {
         if (m_pNativeCallback) [[likely]]
             return m_pNativeCallback(state, argumentCount, pUserData);
-        return FailNotCallable(state);
+        return InvokeModuleCallback(state, argumentCount, pUserData);
     }
 
     int32_t m_Obsolete = 0; // non-zero: documented as obsolete
     std::string m_Name;
     std::string m_Mask;
     NativeCallback m_pNativeCallback = nullptr;
+    ModuleCallback m_pModuleCallback = nullptr;
     void* m_pUserData = nullptr;
 
 private:
-    bool FailNotCallable(CNativeState& state) const;
+    // Calls the module callback through the module interface; without one the
+    // call fails with "Cannot call <name>".
+    bool InvokeModuleCallback(CNativeState& state, int argumentCount, void* pUserData) const;
 };
 
 // A value read (and optionally written) through native functions. The getter takes
@@ -90,6 +115,18 @@ public:
 
 using FunctionList = std::vector<std::unique_ptr<ScriptFunction>>;
 using PropertyList = std::vector<std::unique_ptr<ReflectedProperty>>;
+
+// Visits each function of the list and both accessors of each property.
+template <class F> void VisitFunctionRecords(const FunctionList& functions, const PropertyList& properties, F& visit)
+{
+    for (const auto& pFunction : functions)
+        visit(*pFunction);
+    for (const auto& pProperty : properties)
+    {
+        visit(pProperty->m_Getter);
+        visit(pProperty->m_Setter);
+    }
+}
 
 // Releases an engine's per-class data; called with a pointer to the stored handle.
 using EngineDataRelease = void (*)(void** ppHandle);
@@ -114,20 +151,20 @@ public:
     // Calls each slot's release function and empties the slots.
     void ClearEngineData();
 
-    void SetConstructor(std::string_view mask, NativeCallback callback, void* pUserData);
-    void SetClone(NativeCallback callback, void* pUserData);
-    void SetMove(NativeCallback callback, void* pUserData);
-    void SetToString(NativeCallback callback, void* pUserData);
+    void SetConstructor(std::string_view mask, ScriptCallback callback, void* pUserData);
+    void SetClone(ScriptCallback callback, void* pUserData);
+    void SetMove(ScriptCallback callback, void* pUserData);
+    void SetToString(ScriptCallback callback, void* pUserData);
     const ScriptFunction& GetConstructor() const { return m_Constructor; }
     const ScriptFunction& GetClone() const { return m_Clone; }
     const ScriptFunction& GetMove() const { return m_Move; }
     const ScriptFunction& GetToString() const { return m_ToString; }
 
-    ScriptFunction& AddFunction(std::string_view name, std::string_view mask, NativeCallback callback, void* pUserData,
+    ScriptFunction& AddFunction(std::string_view name, std::string_view mask, ScriptCallback callback, void* pUserData,
                                 int32_t obsolete = 0);
     // Getter and setter take the object as this (mask "t"); setter may be null.
-    ReflectedProperty& AddProperty(void* pUserData, std::string_view name, uint8_t valueKind, NativeCallback getter,
-                                   NativeCallback setter);
+    ReflectedProperty& AddProperty(void* pUserData, std::string_view name, uint8_t valueKind, ScriptCallback getter,
+                                   ScriptCallback setter);
     const FunctionList& GetFunctions() const { return m_Functions; }
     const PropertyList& GetProperties() const { return m_Properties; }
 
@@ -136,8 +173,19 @@ public:
     // True for the class itself and for every ancestor.
     bool IsA(const ReflectedClass* pOther) const;
 
-    // Releases the engine data, unsets the special functions and frees the members.
+    // Visits every function record of the class: the special functions, the
+    // methods and the property accessors.
+    template <class F> void VisitFunctionRecords(F&& visit)
+    {
+        for (ScriptFunction* pSpecial : {&m_Constructor, &m_Clone, &m_Move, &m_ToString})
+            visit(*pSpecial);
+        Tessel3D::VisitFunctionRecords(m_Functions, m_Properties, visit);
+    }
+
+    // Releases the engine data and clears the members.
     void Clear();
+    // Unsets the special functions and frees the methods and properties.
+    void ClearMembers();
 
 private:
     struct SEngineSlot
@@ -187,11 +235,11 @@ public:
     ReflectedNamespace* FindNamespace(std::string_view name) const;
     // The existing child of that name, else a new one.
     ReflectedNamespace& AddNamespace(std::string_view name);
-    ScriptFunction& AddFunction(std::string_view name, std::string_view mask, NativeCallback callback, void* pUserData,
+    ScriptFunction& AddFunction(std::string_view name, std::string_view mask, ScriptCallback callback, void* pUserData,
                                 int32_t obsolete = 0);
     // Getter and setter take no this (empty mask); setter may be null.
-    ReflectedProperty& AddProperty(void* pUserData, std::string_view name, uint8_t valueKind, NativeCallback getter,
-                                   NativeCallback setter);
+    ReflectedProperty& AddProperty(void* pUserData, std::string_view name, uint8_t valueKind, ScriptCallback getter,
+                                   ScriptCallback setter);
     // A class named "Stream", "Matrix4x4", "Vec2" or "Vec3" also fills that
     // well-known slot (a later class of the same name takes it over).
     ReflectedClass& AddClass(std::string_view name, ReflectedClass* pParent = nullptr);
@@ -223,6 +271,17 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // Visits every function record below: the functions and property accessors of
+    // this namespace, of its classes and of each child, depth first.
+    template <class F> void VisitFunctionRecords(F&& visit)
+    {
+        Tessel3D::VisitFunctionRecords(m_Functions, m_Properties, visit);
+        for (const auto& pClass : m_Classes)
+            pClass->VisitFunctionRecords(visit);
+        for (const auto& pChild : m_Namespaces)
+            pChild->VisitFunctionRecords(visit);
     }
 
     // Frees everything below, clearing each class first (which releases its engine data).

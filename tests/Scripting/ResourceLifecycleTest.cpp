@@ -21,7 +21,7 @@ protected:
     }
 
     // Runs body in the environment of the resource's script when it loads.
-    void OnScript(const std::string& callback, ScriptCallback body) { VM().AddCallback(callback, std::move(body)); }
+    void OnScript(const std::string& callback, TestScriptCallback body) { VM().AddCallback(callback, std::move(body)); }
 
     std::vector<std::string> m_Calls;
 };

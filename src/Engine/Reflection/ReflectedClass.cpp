@@ -46,34 +46,34 @@ void ReflectedClass::ClearEngineData()
     m_EngineSlotCount = 0;
 }
 
-void ReflectedClass::SetConstructor(std::string_view mask, NativeCallback callback, void* pUserData)
+void ReflectedClass::SetConstructor(std::string_view mask, ScriptCallback callback, void* pUserData)
 {
     m_Constructor = ScriptFunction(m_Name, mask, callback, pUserData);
 }
 
-void ReflectedClass::SetClone(NativeCallback callback, void* pUserData)
+void ReflectedClass::SetClone(ScriptCallback callback, void* pUserData)
 {
     m_Clone = ScriptFunction("clone", "t", callback, pUserData);
 }
 
-void ReflectedClass::SetMove(NativeCallback callback, void* pUserData)
+void ReflectedClass::SetMove(ScriptCallback callback, void* pUserData)
 {
     m_Move = ScriptFunction("move", "t", callback, pUserData);
 }
 
-void ReflectedClass::SetToString(NativeCallback callback, void* pUserData)
+void ReflectedClass::SetToString(ScriptCallback callback, void* pUserData)
 {
     m_ToString = ScriptFunction("toString", "t", callback, pUserData);
 }
 
-ScriptFunction& ReflectedClass::AddFunction(std::string_view name, std::string_view mask, NativeCallback callback,
+ScriptFunction& ReflectedClass::AddFunction(std::string_view name, std::string_view mask, ScriptCallback callback,
                                             void* pUserData, int32_t obsolete)
 {
     return *m_Functions.emplace_back(std::make_unique<ScriptFunction>(name, mask, callback, pUserData, obsolete));
 }
 
 ReflectedProperty& ReflectedClass::AddProperty(void* pUserData, std::string_view name, uint8_t valueKind,
-                                               NativeCallback getter, NativeCallback setter)
+                                               ScriptCallback getter, ScriptCallback setter)
 {
     return *m_Properties.emplace_back(MakeProperty(pUserData, name, valueKind, getter, setter, "t"));
 }
@@ -101,6 +101,11 @@ bool ReflectedClass::IsA(const ReflectedClass* pOther) const
 void ReflectedClass::Clear()
 {
     ClearEngineData();
+    ClearMembers();
+}
+
+void ReflectedClass::ClearMembers()
+{
     m_Constructor = {};
     m_Clone = {};
     m_Move = {};

@@ -4,7 +4,7 @@ namespace Tessel3D
 {
 
 std::unique_ptr<ReflectedProperty> MakeProperty(void* pUserData, std::string_view name, uint8_t valueKind,
-                                                NativeCallback getter, NativeCallback setter,
+                                                ScriptCallback getter, ScriptCallback setter,
                                                 std::string_view accessorMask)
 {
     auto pProperty = std::make_unique<ReflectedProperty>();

@@ -8,7 +8,7 @@ namespace Tessel3D
 
 // A property whose getter and setter records carry accessorMask and the user data.
 std::unique_ptr<ReflectedProperty> MakeProperty(void* pUserData, std::string_view name, uint8_t valueKind,
-                                                NativeCallback getter, NativeCallback setter,
+                                                ScriptCallback getter, ScriptCallback setter,
                                                 std::string_view accessorMask);
 // The first property of that name, or null (no error text).
 ReflectedProperty* FindPropertyIn(const PropertyList& properties, std::string_view name);

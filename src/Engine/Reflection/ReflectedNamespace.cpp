@@ -35,14 +35,14 @@ ReflectedNamespace& ReflectedNamespace::AddNamespace(std::string_view name)
     return *m_Namespaces.emplace_back(std::make_unique<ReflectedNamespace>(name));
 }
 
-ScriptFunction& ReflectedNamespace::AddFunction(std::string_view name, std::string_view mask, NativeCallback callback,
+ScriptFunction& ReflectedNamespace::AddFunction(std::string_view name, std::string_view mask, ScriptCallback callback,
                                                 void* pUserData, int32_t obsolete)
 {
     return *m_Functions.emplace_back(std::make_unique<ScriptFunction>(name, mask, callback, pUserData, obsolete));
 }
 
 ReflectedProperty& ReflectedNamespace::AddProperty(void* pUserData, std::string_view name, uint8_t valueKind,
-                                                   NativeCallback getter, NativeCallback setter)
+                                                   ScriptCallback getter, ScriptCallback setter)
 {
     return *m_Properties.emplace_back(MakeProperty(pUserData, name, valueKind, getter, setter, ""));
 }

@@ -1,5 +1,6 @@
 #include "Engine/NativeState.h"
 #include "Engine/Reflection.h"
+#include "Modules/ModuleCalls.h"
 
 namespace Tessel3D
 {
@@ -24,9 +25,11 @@ bool CallFunctionThunk(CNativeState& state, int, void* pFunction)
     return true;
 }
 
-bool ScriptFunction::FailNotCallable(CNativeState& state) const
+bool ScriptFunction::InvokeModuleCallback(CNativeState& state, int argumentCount, void* pUserData) const
 {
-    return state.SetError("Cannot call %s", m_Name.c_str());
+    if (!m_pModuleCallback)
+        return state.SetError("Cannot call %s", m_Name.c_str());
+    return CallModuleCallback(m_pModuleCallback, state, argumentCount, pUserData);
 }
 
 } // namespace Tessel3D

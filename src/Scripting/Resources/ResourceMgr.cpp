@@ -92,6 +92,7 @@ CResourceMgr::~CResourceMgr()
     m_Timers.Clear();
     m_KeyBinds.Clear();
     m_Host.CollectAllGarbage();
+    m_Modules.Unregister();
 }
 
 void CResourceMgr::StopAllResources()

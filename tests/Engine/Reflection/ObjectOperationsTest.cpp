@@ -110,7 +110,7 @@ TEST_F(ObjectOperationsTest, MoveRefusesTheSamePlaceBeforeLookingAtTheClass)
     static CBaseObject* s_pDestination;
     ReflectedClass& movable = AddClass("Movable");
     movable.SetMove(
-        [](CNativeState& state, int argumentCount, void*)
+        +[](CNativeState& state, int argumentCount, void*)
         {
             s_pMoved = state.GetThisObject();
             EXPECT_EQ(argumentCount, 1);

@@ -31,7 +31,7 @@ TEST(ReflectedNamespace, LookupsAndTheirErrors)
     EXPECT_EQ(root.FindNamespace("Child"), nullptr);
     EXPECT_EQ(GetLastErrorText(), "Namespace Child not found.");
 
-    auto getter = [](CNativeState&, int, void*) { return true; };
+    NativeCallback getter = [](CNativeState&, int, void*) { return true; };
     root.AddProperty(nullptr, "first", ARGUMENT_INTEGER, getter, nullptr);
     ReflectedProperty& second = root.AddProperty(nullptr, "first", ARGUMENT_STRING, getter, getter);
     EXPECT_EQ(root.GetProperties().size(), 2u) << "duplicates are kept";
@@ -67,7 +67,7 @@ TEST(ReflectedClass, PropertyLookupWalksUpToTheBase)
     ReflectedClass& base = scope.AddClass("Base");
     ReflectedClass& derived = scope.AddClass("Derived", &base);
     ReflectedClass& other = scope.AddClass("Other");
-    auto getter = [](CNativeState&, int, void*) { return true; };
+    NativeCallback getter = [](CNativeState&, int, void*) { return true; };
     ReflectedProperty& inherited = base.AddProperty(nullptr, "size", ARGUMENT_FLOAT, getter, nullptr);
 
     EXPECT_EQ(derived.FindProperty("size"), &inherited);
@@ -85,7 +85,7 @@ TEST(ReflectedClass, PropertyLookupWalksUpToTheBase)
 TEST(ReflectedClass, SpecialFunctionsAreNamedAfterTheirRole)
 {
     ReflectedClass type("Thing", nullptr);
-    auto callback = [](CNativeState&, int, void*) { return true; };
+    NativeCallback callback = [](CNativeState&, int, void*) { return true; };
     EXPECT_FALSE(type.GetConstructor().IsSet());
     type.SetConstructor("|i", callback, nullptr);
     type.SetClone(callback, nullptr);

@@ -415,14 +415,15 @@ TEST_F(GeneralConfigTest, ResourcesToStartKeepFileOrderAndTheirPrivilegedFlag)
                             SResourceToStart{"race", false}, SResourceToStart{"odd", std::nullopt}));
 }
 
-TEST_F(GeneralConfigTest, ListedModulesAreReportedAsNotLoaded)
+TEST_F(GeneralConfigTest, ModulesThatFailToLoadAreReportedAndCounted)
 {
-    ASSERT_TRUE(Load(R"(<modules><module src="sqlite"/><module/></modules>)"));
+    ASSERT_TRUE(Load(R"(<modules><module src="no/such/sqlite"/><module/></modules>)"));
     EXPECT_THAT(WithoutResourceScan(m_Log.Lines()),
-                ElementsAre("Loading modules...", "Error loading module sqlite!",
-                            "Native modules are not available in this build.",
-                            "Error loading module: attribute src not defined!", "0/2 Modules loaded, 2 failed"));
-    EXPECT_EQ(m_Log.Levels()[4], Tessel3D::LOG_WARN);
+                ElementsAre("Loading modules...", "Module sqlite failed to load!",
+                            "./no/such/sqlite.so: cannot open shared object file: No such file or directory",
+                            "Error loading module no/such/sqlite!", "Error loading module: attribute src not defined!",
+                            "0/2 Modules loaded, 2 failed"));
+    EXPECT_EQ(m_Log.Levels()[5], Tessel3D::LOG_WARN);
 
     CLogCapture log;
     ASSERT_TRUE(Load("<modules/>"));

@@ -16,7 +16,7 @@
 
 class CTestEnvironment;
 
-using ScriptCallback = std::function<void(CTestEnvironment& environment)>;
+using TestScriptCallback = std::function<void(CTestEnvironment& environment)>;
 using FunctionBody = std::function<void(CTestEnvironment& environment, const Tessel3D::CArgumentArray& arguments)>;
 
 class CTestVM : public Tessel3D::CScriptingVM
@@ -28,11 +28,11 @@ public:
     void CollectGarbage() override { ++m_Collections; }
     Tessel3D::CScriptEnvironment* CreateEnvironment(std::string_view name) override;
 
-    void AddCallback(const std::string& name, ScriptCallback callback) { m_Callbacks[name] = std::move(callback); }
+    void AddCallback(const std::string& name, TestScriptCallback callback) { m_Callbacks[name] = std::move(callback); }
 
     // "create <resource>", "load <resource> <script path>", "destroy <resource>".
     std::vector<std::string> m_Journal;
-    std::map<std::string, ScriptCallback> m_Callbacks;
+    std::map<std::string, TestScriptCallback> m_Callbacks;
     int m_Collections = 0;
     // Objects a script heap still holds; released when the engine is deleted.
     std::vector<Tessel3D::TRef<Tessel3D::CBaseObject>> m_Held;

@@ -4,6 +4,7 @@
 // resources found under "/resources". Servers derive from it to tell clients when
 // resources start and stop.
 
+#include "Engine/NativeModules.h"
 #include "Engine/ScriptingHost.h"
 #include "Scripting/Commands/CommandRegistry.h"
 #include "Scripting/Events/EventRegistry.h"
@@ -33,7 +34,8 @@ public:
     CResourceMgr& operator=(const CResourceMgr&) = delete;
     // Stops every running resource (forced) and releases them, destroys the event
     // types, command handlers, timers and key binds, collects every engine's
-    // garbage, then the registries and finally the host go.
+    // garbage and unregisters the native modules; then the registries, the host
+    // and finally the modules' libraries go.
     virtual ~CResourceMgr();
 
     virtual TRef<CResource> CreateResource(std::string_view name);
@@ -55,6 +57,9 @@ public:
     const std::vector<TRef<CResource>>& GetResources() const { return m_Resources.GetEntries(); }
     // Called once per server frame with its elapsed seconds: advances the timers.
     void Process(double elapsedSeconds) { m_Timers.AdvanceTimers(elapsedSeconds); }
+
+    // Loads a native module at start-up (see CNativeModules::Load).
+    bool LoadModule(std::string_view path) { return m_Modules.Load(m_Host, path); }
 
     CFileSystem* GetFileSystem() const { return m_pFileSystem; }
     bool IsServer() const { return m_bServer; }
@@ -78,7 +83,9 @@ private:
 
     CFileSystem* m_pFileSystem;
     bool m_bServer;
-    // Declared in construction order; destroyed in reverse, the host last.
+    // Declared in construction order; destroyed in reverse: the host, and after it
+    // the libraries its model and objects may still call into.
+    CNativeModules m_Modules;
     CScriptingHost m_Host;
     EventHandlers::CEventRegistry m_Events;
     CCommandRegistry m_Commands;
