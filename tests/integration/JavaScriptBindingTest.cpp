@@ -4,7 +4,7 @@
 // across the languages, and native objects held by scripts across restarts,
 // refreshes and collections until a clean shutdown.
 
-#include "LuaResources.h"
+#include "ScriptCases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,57 +15,6 @@
 
 namespace
 {
-
-// A resource whose server.js holds the script.
-void WriteJSResource(const ServerProcess& server, const std::string& name, const std::string& script)
-{
-    WriteScriptResource(server, name, {{"server.js", "javascript"}}, {script});
-}
-
-// Prints "<prefix> <index>: <result>" for a case: numbers with four decimals,
-// arrays in brackets, vectors with their components, null and undefined as
-// "none", other objects as "object", errors as "error: <message>".
-const std::string JS_RUNNER = R"(
-function show(v) {
-    if (v === null || v === undefined) return 'none';
-    if (typeof v === 'number') return v.toFixed(4);
-    if (Array.isArray(v)) return '[' + v.map(show).join(',') + ']';
-    if (v instanceof Vec3) return 'Vec3(' + [v.x, v.y, v.z].map(show).join(',') + ')';
-    return typeof v === 'object' ? 'object' : String(v);
-}
-function run(prefix, index, f) {
-    let result;
-    try { result = show(f()); } catch (e) { result = 'error: ' + e.message; }
-    console.log(prefix + ' ' + index + ': ' + result);
-}
-)";
-
-const std::string LUA_RUNNER = R"lua(
-local function show(v)
-    local kind = type(v)
-    if v == nil then return "none" end
-    if kind == "number" then return string.format("%.4f", v) end
-    if kind == "table" then
-        local parts = {}
-        for i, e in ipairs(v) do parts[i] = show(e) end
-        return "[" .. table.concat(parts, ",") .. "]"
-    end
-    if kind == "userdata" and v:is_a(Vec3) then return "Vec3(" .. show(v.x) .. "," .. show(v.y) .. "," .. show(v.z) .. ")" end
-    return kind == "userdata" and "object" or tostring(v)
-end
-function run(prefix, index, f)
-    local ok, value = pcall(f)
-    local result = ok and show(value) or "error: " .. tostring(value):gsub("^[^:]*:%d+: ", "")
-    print(prefix .. " " .. index .. ": " .. result)
-end
-)lua";
-
-struct SCrossCase
-{
-    const char* m_pLua;
-    const char* m_pJavaScript;
-    const char* m_pResult;
-};
 
 // The same native functions called from both languages.
 const SCrossCase CROSS_CASES[] = {
@@ -95,28 +44,14 @@ const SCrossCase CROSS_CASES[] = {
 
 TEST(JavaScriptBindingTest, NativeFunctionsGiveTheSameResultsInLuaAndJavaScript)
 {
-    std::string lua = LUA_RUNNER;
-    std::string javaScript = JS_RUNNER;
-    size_t index = 0;
-    for (const SCrossCase& check : CROSS_CASES)
-    {
-        std::string number = std::to_string(index++);
-        lua += std::string("run('lua', ") + number + ", function() return " + check.m_pLua + " end)\n";
-        javaScript += std::string("run('js', ") + number + ", () => " + check.m_pJavaScript + ");\n";
-    }
+    const SCrossScripts scripts = MakeCrossScripts(CROSS_CASES);
     ServerProcess server;
-    WriteLuaResource(server, "cross_lua", lua + "print('lua done')\n");
-    WriteJSResource(server, "cross_js", javaScript + "console.log('js done');\n");
+    WriteLuaResource(server, "cross_lua", scripts.m_Lua);
+    WriteJSResource(server, "cross_js", scripts.m_JavaScript);
     StartServer(server, ResourcesToStart({"cross_js", "cross_lua"}));
     ASSERT_TRUE(server.WaitForOutput("lua done")) << server.GetOutput();
-    const std::string output = server.GetOutput();
-    index = 0;
-    for (const SCrossCase& check : CROSS_CASES)
-    {
-        EXPECT_EQ(CaseResult(output, "lua", index), check.m_pResult) << check.m_pLua;
-        EXPECT_EQ(CaseResult(output, "js", index), check.m_pResult) << check.m_pJavaScript;
-        ++index;
-    }
+    ASSERT_TRUE(server.WaitForOutput("js done")) << server.GetOutput();
+    ExpectCrossResults(server.GetOutput(), CROSS_CASES);
 }
 
 struct SScriptCase
