@@ -8,7 +8,9 @@
  *
  * and adds namespaces, functions, properties, classes and defines to the model
  * every script language sees. The server calls RegisterModule once at start-up
- * and UnregisterModule with its result at shutdown.
+ * and UnregisterModule with its result at shutdown, once every resource has
+ * stopped. Destruction handlers may still run after UnregisterModule, while the
+ * server releases what scripts held; the library stays loaded until then.
  *
  * Every interface is an object whose first word points at a table of functions;
  * each slot takes the object as its first argument. From C, call through the
