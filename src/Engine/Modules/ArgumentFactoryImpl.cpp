@@ -14,9 +14,9 @@ namespace Tessel3D::Modules
 int32_t CArgumentFactoryImpl::Make(IArgument** ppValue, TRef<CArgument> pValue)
 {
     if (!ppValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     *ppValue = CArgumentImpl::Wrap(pValue.Get());
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentFactoryImpl::CreateBoolean(IArgument** ppValue, bool value)
@@ -27,14 +27,14 @@ int32_t CArgumentFactoryImpl::CreateBoolean(IArgument** ppValue, bool value)
 int32_t CArgumentFactoryImpl::CreateString(IArgument** ppValue, const char* text, size_t length)
 {
     if (!text)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return Make(ppValue, MakeRef<CArgumentString>(std::string_view(text, length)));
 }
 
 int32_t CArgumentFactoryImpl::CreateString(IArgument** ppValue, const char* text)
 {
     if (!text)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return CreateString(ppValue, text, std::strlen(text));
 }
 
@@ -42,7 +42,7 @@ int32_t CArgumentFactoryImpl::CreateObject(IArgument** ppValue, Interfaces::IBas
 {
     CBaseObject* pNative = ObjectOf(pObject);
     if (!pNative)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return Make(ppValue, TRef<CArgument>::Adopt(pNative->CreateArgument()));
 }
 
@@ -60,13 +60,13 @@ int32_t CArgumentFactoryImpl::CreateVector4D(IArgument** ppValue, float, float, 
 {
     if (ppValue)
         *ppValue = nullptr;
-    return STATUS_NOT_SUPPORTED;
+    return VORTAN_NOT_SUPPORTED;
 }
 
 int32_t CArgumentFactoryImpl::CreateMatrix4x4(IArgument** ppValue, const float* pMatrix)
 {
     if (!pMatrix)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Matrix4x4 value;
     std::copy_n(pMatrix, 16, value.m);
     return Make(ppValue, MakeRef<CArgumentMatrix4x4>(value));
@@ -106,7 +106,7 @@ int32_t CArgumentFactoryImpl::CreateFunction(IArgument** ppValue, Interfaces::IM
                                              Interfaces::NativeFunctionCallback callback, void* pUserData)
 {
     if (!pModule || !callback)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CScriptingHost* pHost = static_cast<CModuleInterfaceImpl*>(pModule)->GetHost();
     auto pFunction = MakeRef<CInlineFunction>(pHost, callback, pUserData);
     return Make(ppValue, MakeRef<CArgumentFunction>(pFunction.Get()));

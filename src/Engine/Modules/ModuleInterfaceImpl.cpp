@@ -15,7 +15,7 @@ namespace Tessel3D::Modules
 int32_t CModuleInterfaceImpl::GetVersion(int* pMajor, int* pMinor)
 {
     if (!pMajor || !pMinor)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     *pMajor = VORTAN_MODULE_VERSION_MAJOR;
     *pMinor = VORTAN_MODULE_VERSION_MINOR;
     return 1;
@@ -24,65 +24,65 @@ int32_t CModuleInterfaceImpl::GetVersion(int* pMajor, int* pMinor)
 int32_t CModuleInterfaceImpl::Create(const GUID* pIid, void** ppOut)
 {
     if (!ppOut || !pIid)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     if (IsInterface(pIid, Interfaces::IID_IArgumentFactory))
         return Hand(static_cast<Interfaces::IArgumentFactory*>(new CArgumentFactoryImpl()), ppOut);
     if (IsInterface(pIid, Interfaces::IID_IBaseObject))
         return Hand(static_cast<Interfaces::IBaseObject*>(CBaseObjectImpl::Wrap(MakeRef<CBaseObject>().Get())), ppOut);
-    return STATUS_NOT_FOUND;
+    return VORTAN_NOT_FOUND;
 }
 
 int32_t CModuleInterfaceImpl::GetScripting(Interfaces::IScripting** ppScripting)
 {
     if (!ppScripting)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     *ppScripting = CScriptingImpl::Wrap(m_pHost);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CModuleInterfaceImpl::GetModuleNamespace(IReflectedNamespace** ppNamespace)
 {
     if (!ppNamespace)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     if (!m_pNamespace)
     {
         SetLastErrorText("Module not registered");
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     }
     *ppNamespace = CReflectedNamespaceImpl::Wrap(m_pNamespace);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CModuleInterfaceImpl::Register(const char* name)
 {
     if (!name)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     if (m_pNamespace)
     {
         SetLastErrorText("Module already registered");
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     }
     m_pNamespace = &m_pHost->GetModuleNamespace().AddNamespace(name);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CModuleInterfaceImpl::Log(unsigned level, const char* text)
 {
     if (!text)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     if (level > LOG_CRITICAL)
-        return STATUS_OUT_OF_RANGE;
+        return VORTAN_OUT_OF_RANGE;
     Tessel3D::Log(static_cast<ELogLevel>(level), "%s", text);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CModuleInterfaceImpl::SetError(const char* text)
 {
     if (!text)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     SetLastErrorText("%s", text);
     m_bFailed = true;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 const char* CModuleInterfaceImpl::GetError()
@@ -97,39 +97,39 @@ const char* CModuleInterfaceImpl::GetError()
 int32_t CScriptingImpl::GetRootNamespace(IReflectedNamespace** ppNamespace)
 {
     if (!ppNamespace)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     *ppNamespace = CReflectedNamespaceImpl::Wrap(&m_Object->GetRoot());
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CScriptingImpl::CollectGarbage()
 {
     m_Object->CollectAllGarbage();
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CScriptingImpl::GetDefineHandlers(Interfaces::IDefineHandlers** ppDefines)
 {
     if (!ppDefines)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     *ppDefines = CDefineHandlersImpl::Wrap(&m_Object->GetDefines());
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CDefineHandlersImpl::AddDefine(const char* name, int value)
 {
     if (!name)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     m_Object->AddDefine(name, value);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CDefineHandlersImpl::AddUnsignedDefine(const char* name, unsigned value)
 {
     if (!name)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     m_Object->AddUnsignedDefine(name, value);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 } // namespace Tessel3D::Modules

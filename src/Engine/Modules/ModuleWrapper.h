@@ -13,16 +13,6 @@ namespace Tessel3D::Modules
 
 using Interfaces::GUID;
 
-constexpr int32_t STATUS_OK = VORTAN_OK;
-constexpr int32_t STATUS_FALSE = VORTAN_FALSE;
-constexpr int32_t STATUS_FAILED = VORTAN_FAILED;
-constexpr int32_t STATUS_NOT_SUPPORTED = VORTAN_NOT_SUPPORTED;
-constexpr int32_t STATUS_REFUSED = VORTAN_REFUSED;
-constexpr int32_t STATUS_OUT_OF_RANGE = VORTAN_OUT_OF_RANGE;
-constexpr int32_t STATUS_NOT_FOUND = VORTAN_NOT_FOUND;
-constexpr int32_t STATUS_NULL_ARGUMENT = VORTAN_NULL_ARGUMENT;
-constexpr int32_t STATUS_WRONG_STATE = VORTAN_WRONG_STATE;
-
 inline bool IsInterface(const GUID* pIid, const GUID& id)
 {
     return std::memcmp(pIid, &id, sizeof(GUID)) == 0;
@@ -32,7 +22,7 @@ inline bool IsInterface(const GUID* pIid, const GUID& id)
 template <class Interface> int32_t Hand(Interface* pInterface, void** ppOut)
 {
     *ppOut = pInterface;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 // The module's count: a wrapper starts at one and deletes itself at zero.
@@ -56,9 +46,9 @@ protected:
     int32_t QueryOwnInterface(const GUID* pIid, void** ppOut, const GUID& own)
     {
         if (!ppOut || !pIid)
-            return STATUS_NULL_ARGUMENT;
+            return VORTAN_NULL_ARGUMENT;
         if (!IsInterface(pIid, own))
-            return STATUS_NOT_FOUND;
+            return VORTAN_NOT_FOUND;
         AddRef();
         return Hand(static_cast<Interface*>(this), ppOut);
     }

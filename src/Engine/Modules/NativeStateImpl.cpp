@@ -37,9 +37,9 @@ IBaseObject* WrapObject(CBaseObject* pObject)
 int32_t CNativeStateImpl::QueryInterface(const GUID* pIid, void** ppOut)
 {
     if (!ppOut || !pIid)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     if (!IsInterface(pIid, Interfaces::IID_INativeState))
-        return STATUS_NOT_FOUND;
+        return VORTAN_NOT_FOUND;
     AddRef();
     return Hand(static_cast<INativeState*>(this), ppOut);
 }
@@ -59,12 +59,12 @@ bool CNativeStateImpl::SetError(const char* format, ...)
 int32_t CNativeStateImpl::GetArgument(size_t index, IArgument** ppValue)
 {
     if (!ppValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CArgument* pValue = m_State.GetArgument(index);
     if (!pValue)
-        return STATUS_OUT_OF_RANGE;
+        return VORTAN_OUT_OF_RANGE;
     *ppValue = CArgumentImpl::Wrap(pValue);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 bool CNativeStateImpl::GetBoolean(size_t index, bool* pValue)
@@ -159,23 +159,23 @@ bool CNativeStateImpl::GetThis(IBaseObject** ppThis, IReflectedClass* pClass)
 int32_t CNativeStateImpl::GetThisObject(IBaseObject** ppThis, IReflectedClass* pClass)
 {
     if (!ppThis)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CBaseObject* pThis = m_State.GetThisObject();
     if (!pThis)
-        return STATUS_NOT_FOUND;
+        return VORTAN_NOT_FOUND;
     if (ReflectedClass* pWanted = ClassOf(pClass); pWanted && !(pThis->GetClass() && pThis->GetClass()->IsA(pWanted)))
     {
         m_State.SetError("%s expected for 'this'", pWanted->GetName().c_str());
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     }
     *ppThis = WrapObject(pThis);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CNativeStateImpl::Return(IArgument* pValue)
 {
     if (!pValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return SetResult([&](CReturnValue& result) { result.AppendClone(ValueOf(pValue)); });
 }
 
@@ -197,14 +197,14 @@ int32_t CNativeStateImpl::ReturnBoolean(bool value)
 int32_t CNativeStateImpl::ReturnString(const char* text, size_t length)
 {
     if (!text)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return SetResult([&](CReturnValue& result) { result.AppendString(std::string_view(text, length)); });
 }
 
 int32_t CNativeStateImpl::ReturnString(const char* text)
 {
     if (!text)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return ReturnString(text, std::strlen(text));
 }
 
@@ -251,7 +251,7 @@ int32_t CNativeStateImpl::ReturnVector3D(float x, float y, float z)
 int32_t CNativeStateImpl::ReturnMatrix4x4(const float* pMatrix)
 {
     if (!pMatrix)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Matrix4x4 value;
     std::copy_n(pMatrix, 16, value.m);
     return SetResult([&](CReturnValue& result) { result.AppendMatrix4x4(value); });
@@ -260,14 +260,14 @@ int32_t CNativeStateImpl::ReturnMatrix4x4(const float* pMatrix)
 int32_t CNativeStateImpl::ReturnObject(IBaseObject* pObject)
 {
     if (!pObject)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return SetResult([&](CReturnValue& result) { result.AppendObject(ObjectOf(pObject)); });
 }
 
 int32_t CNativeStateImpl::ReturnStream(IStream* pStream)
 {
     if (!pStream)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     return SetResult([&](CReturnValue&)
                      { m_State.ReturnStream(static_cast<CStreamImpl*>(pStream)->GetWrapped()->GetStream()); });
 }

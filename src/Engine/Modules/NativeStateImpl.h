@@ -64,7 +64,7 @@ public:
     int32_t ReturnDouble(double value) override;
     int32_t ReturnVector2D(float x, float y) override;
     int32_t ReturnVector3D(float x, float y, float z) override;
-    int32_t ReturnVector4D(float, float, float, float) override { return STATUS_NOT_SUPPORTED; }
+    int32_t ReturnVector4D(float, float, float, float) override { return VORTAN_NOT_SUPPORTED; }
     int32_t ReturnMatrix4x4(const float* pMatrix) override;
     int32_t ReturnObject(IBaseObject* pObject) override;
     int32_t ReturnStream(IStream* pStream) override;
@@ -82,9 +82,9 @@ private:
     template <class F> int32_t SetResult(F append)
     {
         if (m_State.m_RVal.GetCount() > 0)
-            return STATUS_WRONG_STATE;
+            return VORTAN_WRONG_STATE;
         append(m_State.m_RVal);
-        return STATUS_OK;
+        return VORTAN_OK;
     }
 
     CNativeState& m_State;

@@ -55,9 +55,9 @@ int32_t CBaseObjectImpl::SetUserData(void* pUserData)
 {
     CModuleObjectData* pData = Data();
     if (!pData)
-        return STATUS_WRONG_STATE;
+        return VORTAN_WRONG_STATE;
     pData->m_pUserData = pUserData;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 void* CBaseObjectImpl::GetUserData()
@@ -69,38 +69,38 @@ void* CBaseObjectImpl::GetUserData()
 int32_t CBaseObjectImpl::IsA(IReflectedClass* pClass)
 {
     if (!pClass)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     ReflectedClass* pOwnClass = m_Object ? m_Object->GetClass() : nullptr;
-    return pOwnClass && pOwnClass->IsA(ClassOf(pClass)) ? STATUS_OK : STATUS_FALSE;
+    return pOwnClass && pOwnClass->IsA(ClassOf(pClass)) ? VORTAN_OK : VORTAN_FALSE;
 }
 
 int32_t CBaseObjectImpl::SetDestructionHandler(DestructionCallback callback, void* pUserData)
 {
     if (!callback)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CModuleObjectData* pData = Data();
     if (!pData || pData->m_pDestructionHandler)
-        return STATUS_NOT_SUPPORTED;
+        return VORTAN_NOT_SUPPORTED;
     pData->m_pDestructionHandler = callback;
     pData->m_pDestructionUserData = pUserData;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CBaseObjectImpl::SetClass(IReflectedClass* pClass)
 {
     if (!m_Object)
-        return STATUS_WRONG_STATE;
+        return VORTAN_WRONG_STATE;
     m_Object->SetClass(ClassOf(pClass));
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CBaseObjectImpl::GetClass(IReflectedClass** ppClass)
 {
     if (!ppClass)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     ReflectedClass* pClass = m_Object ? m_Object->GetClass() : nullptr;
     *ppClass = pClass ? CReflectedClassImpl::Wrap(pClass) : nullptr;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CStreamImpl::QueryInterface(const GUID* pIid, void** ppOut)
@@ -125,7 +125,7 @@ int32_t CFunctionImpl::Call(Interfaces::IArray* pArguments, Interfaces::IArray* 
     if (!m_Object->Call(&arguments, pResults ? &results : nullptr))
     {
         SetLastErrorText("Function call failed");
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     }
     if (pResults)
     {
@@ -133,7 +133,7 @@ int32_t CFunctionImpl::Call(Interfaces::IArray* pArguments, Interfaces::IArray* 
         destination.Clear();
         results.MoveTo(destination);
     }
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 } // namespace Tessel3D::Modules

@@ -10,8 +10,8 @@ namespace
 int32_t CheckName(const char* name)
 {
     if (!name)
-        return STATUS_NULL_ARGUMENT;
-    return *name ? STATUS_OK : STATUS_REFUSED;
+        return VORTAN_NULL_ARGUMENT;
+    return *name ? VORTAN_OK : VORTAN_REFUSED;
 }
 
 // Adds a function to a namespace, or a method to a class.
@@ -20,11 +20,11 @@ int32_t AddFunctionTo(Owner& owner, const char* name, const char* mask, NativeFu
                       void* pUserData)
 {
     if (!callback)
-        return STATUS_NULL_ARGUMENT;
-    if (int32_t status = CheckName(name); status != STATUS_OK)
+        return VORTAN_NULL_ARGUMENT;
+    if (int32_t status = CheckName(name); status != VORTAN_OK)
         return status;
     owner.AddFunction(name, mask ? mask : "", callback, pUserData);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 // Adds a property to a namespace or a class; the value kind must be a value type.
@@ -33,13 +33,13 @@ int32_t AddPropertyTo(Owner& owner, void* pUserData, const char* name, int value
                       NativeFunctionCallback setter)
 {
     if (!getter)
-        return STATUS_NULL_ARGUMENT;
-    if (int32_t status = CheckName(name); status != STATUS_OK)
+        return VORTAN_NULL_ARGUMENT;
+    if (int32_t status = CheckName(name); status != VORTAN_OK)
         return status;
     if (valueKind < 0 || valueKind >= ARGUMENT_TYPE_COUNT)
-        return STATUS_REFUSED;
+        return VORTAN_REFUSED;
     owner.AddProperty(pUserData, name, static_cast<uint8_t>(valueKind), getter, setter);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 } // namespace
@@ -52,28 +52,28 @@ ReflectedClass* ClassOf(IReflectedClass* pClass)
 int32_t CReflectedNamespaceImpl::Clear()
 {
     m_Object->Clear();
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedNamespaceImpl::FindNamespace(const char* name, IReflectedNamespace** ppNamespace)
 {
     if (!name || !ppNamespace)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     ReflectedNamespace* pChild = m_Object->FindNamespace(name);
     if (!pChild)
-        return STATUS_NOT_FOUND;
+        return VORTAN_NOT_FOUND;
     *ppNamespace = Wrap(pChild);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedNamespaceImpl::AddNamespace(const char* name, IReflectedNamespace** ppNamespace)
 {
     if (!name || !ppNamespace)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     if (!*name)
-        return STATUS_NOT_FOUND;
+        return VORTAN_NOT_FOUND;
     *ppNamespace = Wrap(&m_Object->AddNamespace(name));
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedNamespaceImpl::AddFunction(const char* name, const char* mask, NativeFunctionCallback callback,
@@ -91,56 +91,56 @@ int32_t CReflectedNamespaceImpl::AddProperty(void* pUserData, const char* name, 
 int32_t CReflectedNamespaceImpl::AddClass(IReflectedClass** ppClass, const char* name, IReflectedClass* pParent)
 {
     if (!ppClass)
-        return STATUS_NULL_ARGUMENT;
-    if (int32_t status = CheckName(name); status != STATUS_OK)
+        return VORTAN_NULL_ARGUMENT;
+    if (int32_t status = CheckName(name); status != VORTAN_OK)
         return status;
     *ppClass = CReflectedClassImpl::Wrap(&m_Object->AddClass(name, ClassOf(pParent)));
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedClassImpl::Clear()
 {
     m_Object->ClearMembers();
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedClassImpl::IsA(IReflectedClass* pOther)
 {
     if (!pOther)
-        return STATUS_NULL_ARGUMENT;
-    return m_Object->IsA(ClassOf(pOther)) ? STATUS_OK : STATUS_FALSE;
+        return VORTAN_NULL_ARGUMENT;
+    return m_Object->IsA(ClassOf(pOther)) ? VORTAN_OK : VORTAN_FALSE;
 }
 
 int32_t CReflectedClassImpl::SetConstructor(const char* mask, NativeFunctionCallback callback, void* pUserData)
 {
     if (!callback)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     m_Object->SetConstructor(mask ? mask : "", callback, pUserData);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedClassImpl::SetClone(NativeFunctionCallback callback, void* pUserData)
 {
     if (!callback)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     m_Object->SetClone(callback, pUserData);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedClassImpl::SetMove(NativeFunctionCallback callback, void* pUserData)
 {
     if (!callback)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     m_Object->SetMove(callback, pUserData);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedClassImpl::SetToString(NativeFunctionCallback callback, void* pUserData)
 {
     if (!callback)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     m_Object->SetToString(callback, pUserData);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CReflectedClassImpl::AddMethod(const char* name, const char* mask, NativeFunctionCallback callback,

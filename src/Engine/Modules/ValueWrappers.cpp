@@ -19,7 +19,7 @@ int32_t QueryArgument(CArgument* pValue, const GUID* pIid, void** ppOut)
 {
     if (ppOut && pIid && IsInterface(pIid, Interfaces::IID_IArgument))
         return Hand(CArgumentImpl::Wrap(pValue), ppOut);
-    return STATUS_NOT_FOUND;
+    return VORTAN_NOT_FOUND;
 }
 
 // Runs a reservation, answering "allocation failed" for a size the process cannot hold.
@@ -28,7 +28,7 @@ template <class F> int32_t Reserve(F reserve)
     try
     {
         reserve();
-        return STATUS_OK;
+        return VORTAN_OK;
     }
     catch (const std::bad_alloc&)
     {
@@ -36,7 +36,7 @@ template <class F> int32_t Reserve(F reserve)
     catch (const std::length_error&)
     {
     }
-    return STATUS_WRONG_STATE;
+    return VORTAN_WRONG_STATE;
 }
 
 } // namespace
@@ -64,101 +64,101 @@ int32_t CArgumentImpl::QueryInterface(const GUID* pIid, void** ppOut)
 int32_t CArgumentImpl::Clone(IArgument** ppCopy)
 {
     if (!ppCopy)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     TRef<CArgument> pCopy = m_Object->Clone();
     if (!pCopy)
-        return STATUS_NOT_SUPPORTED;
+        return VORTAN_NOT_SUPPORTED;
     *ppCopy = Wrap(pCopy.Get());
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetString(const char** ppText, size_t* pLength)
 {
     if (!ppText)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     std::string_view text;
     if (!m_Object->ToString(text))
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     // The value's own text: NUL-terminated, and kept as long as this wrapper holds the value.
     *ppText = text.data();
     if (pLength)
         *pLength = text.size();
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetObject(IBaseObject** ppObject, IReflectedClass* pClass)
 {
     if (!ppObject)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CBaseObject* pObject = pClass ? m_Object->ToObject(ClassOf(pClass)) : m_Object->ToObject();
     if (!pObject)
-        return STATUS_NOT_FOUND;
+        return VORTAN_NOT_FOUND;
     *ppObject = CBaseObjectImpl::Wrap(pObject);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetVector2D(float* pX, float* pY)
 {
     if (!pX || !pY)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Vector2D value;
     if (!m_Object->ToVector2D(value))
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     *pX = value.x;
     *pY = value.y;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetVector3D(float* pX, float* pY, float* pZ)
 {
     if (!pX || !pY || !pZ)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Vector3D value;
     if (!m_Object->ToVector3D(value))
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     *pX = value.x;
     *pY = value.y;
     *pZ = value.z;
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetMatrix4x4(float* pMatrix)
 {
     if (!pMatrix)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Matrix4x4 value;
     if (!m_Object->ToMatrix4x4(value))
-        return STATUS_FAILED;
+        return VORTAN_FAILED;
     std::copy_n(value.m, 16, pMatrix);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetFunction(IFunction** ppFunction)
 {
     if (!ppFunction)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     TESSEL_ASSERT(m_Object->IsFunction());
     CFunction* pFunction = m_Object->IsFunction() ? m_Object->ToFunction() : nullptr;
     if (!pFunction)
-        return STATUS_WRONG_STATE;
+        return VORTAN_WRONG_STATE;
     *ppFunction = CFunctionImpl::Wrap(pFunction);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArgumentImpl::GetStream(IStream** ppStream)
 {
     if (!ppStream)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     auto* pHolder = dynamic_cast<CScriptStream*>(m_Object->ToObject());
     if (!pHolder)
-        return STATUS_WRONG_STATE;
+        return VORTAN_WRONG_STATE;
     *ppStream = CStreamImpl::Wrap(pHolder);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArrayImpl::QueryInterface(const GUID* pIid, void** ppOut)
 {
-    if (int32_t status = QueryArgument(m_Object.Get(), pIid, ppOut); status != STATUS_NOT_FOUND)
+    if (int32_t status = QueryArgument(m_Object.Get(), pIid, ppOut); status != VORTAN_NOT_FOUND)
         return status;
     return QueryOwnInterface(pIid, ppOut, Interfaces::IID_IArray);
 }
@@ -166,18 +166,18 @@ int32_t CArrayImpl::QueryInterface(const GUID* pIid, void** ppOut)
 int32_t CArrayImpl::Get(size_t index, IArgument** ppValue)
 {
     if (!ppValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CArgument* pValue = Elements().Get(index);
     if (!pValue)
-        return STATUS_OUT_OF_RANGE;
+        return VORTAN_OUT_OF_RANGE;
     *ppValue = CArgumentImpl::Wrap(pValue);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArrayImpl::Clear()
 {
     Elements().Clear();
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArrayImpl::ClearAndReserve(size_t count)
@@ -189,27 +189,27 @@ int32_t CArrayImpl::ClearAndReserve(size_t count)
 int32_t CArrayImpl::Append(IArgument* pValue)
 {
     if (!pValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Elements().AppendClone(ValueOf(pValue));
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CArrayImpl::MoveTo(IArray* pDestination)
 {
     if (!pDestination)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CArgumentArray& destination = static_cast<CArrayImpl*>(pDestination)->Elements();
     if (&destination != &Elements())
     {
         destination.Clear();
         Elements().MoveTo(destination);
     }
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CDictionaryImpl::QueryInterface(const GUID* pIid, void** ppOut)
 {
-    if (int32_t status = QueryArgument(m_Object.Get(), pIid, ppOut); status != STATUS_NOT_FOUND)
+    if (int32_t status = QueryArgument(m_Object.Get(), pIid, ppOut); status != VORTAN_NOT_FOUND)
         return status;
     return QueryOwnInterface(pIid, ppOut, Interfaces::IID_IDictionary);
 }
@@ -217,7 +217,7 @@ int32_t CDictionaryImpl::QueryInterface(const GUID* pIid, void** ppOut)
 int32_t CDictionaryImpl::Clear()
 {
     Entries().Clear();
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CDictionaryImpl::ClearAndReserve(size_t count)
@@ -229,27 +229,27 @@ int32_t CDictionaryImpl::ClearAndReserve(size_t count)
 int32_t CDictionaryImpl::Remove(const char* key)
 {
     if (!key)
-        return STATUS_NULL_ARGUMENT;
-    return Entries().Remove(key) ? STATUS_OK : STATUS_NOT_FOUND;
+        return VORTAN_NULL_ARGUMENT;
+    return Entries().Remove(key) ? VORTAN_OK : VORTAN_NOT_FOUND;
 }
 
 int32_t CDictionaryImpl::Get(const char* key, IArgument** ppValue)
 {
     if (!key || !ppValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     CArgument* pValue = Entries().Get(key);
     if (!pValue)
-        return STATUS_NOT_FOUND;
+        return VORTAN_NOT_FOUND;
     *ppValue = CArgumentImpl::Wrap(pValue);
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 int32_t CDictionaryImpl::Set(const char* key, IArgument* pValue)
 {
     if (!key || !pValue)
-        return STATUS_NULL_ARGUMENT;
+        return VORTAN_NULL_ARGUMENT;
     Entries().Set(key, TRef<CArgument>(ValueOf(pValue)));
-    return STATUS_OK;
+    return VORTAN_OK;
 }
 
 } // namespace Tessel3D::Modules

@@ -42,12 +42,12 @@ public:
     bool IsArray() override { return m_Object->IsArray(); }
     bool IsDictionary() override { return m_Object->IsMap(); }
     bool IsFunction() override { return m_Object->IsFunction(); }
-    int32_t GetBoolean() override { return m_Object->ToBoolean() ? STATUS_OK : STATUS_FALSE; }
+    int32_t GetBoolean() override { return m_Object->ToBoolean() ? VORTAN_OK : VORTAN_FALSE; }
     int32_t GetString(const char** ppText, size_t* pLength) override;
     int32_t GetObject(IBaseObject** ppObject, IReflectedClass* pClass) override;
     int32_t GetVector2D(float* pX, float* pY) override;
     int32_t GetVector3D(float* pX, float* pY, float* pZ) override;
-    int32_t GetVector4D(float*, float*, float*, float*) override { return STATUS_NOT_SUPPORTED; }
+    int32_t GetVector4D(float*, float*, float*, float*) override { return VORTAN_NOT_SUPPORTED; }
     int32_t GetMatrix4x4(float* pMatrix) override;
     int32_t GetInt32(int32_t* pValue) override { return Convert(pValue); }
     int32_t GetUInt32(uint32_t* pValue) override { return Convert(pValue); }
@@ -62,8 +62,8 @@ private:
     template <class T> int32_t Convert(T* pValue)
     {
         if (!pValue)
-            return STATUS_NULL_ARGUMENT;
-        return m_Object->ToNumber(*pValue) ? STATUS_OK : STATUS_FAILED;
+            return VORTAN_NULL_ARGUMENT;
+        return m_Object->ToNumber(*pValue) ? VORTAN_OK : VORTAN_FAILED;
     }
 };
 
