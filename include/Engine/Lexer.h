@@ -2,6 +2,8 @@
 // The engine's general lexer: turns source text into tokens (identifiers, keywords,
 // integers, floats, string and character literals, operators), skipping whitespace
 // and comments ("#" and "//" to the end of the line, "/* ... */") and counting lines.
+// It reads two dialects: the C-like enum headers of the define parser, and
+// Squirrel source (64-bit integers, verbatim strings, Unicode escapes, columns).
 
 #include <cstdint>
 #include <string>
@@ -85,6 +87,13 @@ enum ETokenType : int32_t
     TK_CONST,
     TK_RAWCALL,
     TK_END,
+    TK_LOCAL, // Squirrel's "local"; enum headers spell it "let"
+};
+
+enum class ELexerDialect
+{
+    EnumHeader,
+    Squirrel,
 };
 
 // How messages name a token: a one-character token by its character (control
@@ -99,7 +108,8 @@ public:
     static constexpr size_t MAX_IDENTIFIER_LENGTH = 255;
 
     // Copies the UTF-8 text (invalid sequences read as U+FFFD).
-    explicit CLexer(std::string_view text);
+    explicit CLexer(std::string_view text, ELexerDialect dialect = ELexerDialect::EnumHeader);
+    CLexer(std::u16string text, ELexerDialect dialect);
 
     // Reads the next token and returns its type: TK_EOF at the end of the text, and
     // TK_ERROR for malformed input, after which every call returns TK_ERROR again.
@@ -109,24 +119,41 @@ public:
     // An identifier's or keyword's spelling, a string literal's contents with escapes
     // resolved, an operator's or character's text.
     const std::string& GetText() const { return m_TokenText; }
-    // Value of TK_INTEGER (decimal numbers wrap at 32 bits).
-    uint32_t GetInteger() const { return m_Integer; }
+    // The same in UTF-16, exactly as read (a lone surrogate from an escape survives).
+    const std::u16string& GetText16() const { return m_TokenText16; }
+    // Value of TK_INTEGER: its low 32 bits, and all 64 (numbers wrap at 64 bits).
+    uint32_t GetInteger() const { return static_cast<uint32_t>(m_Integer); }
+    int64_t GetInteger64() const { return static_cast<int64_t>(m_Integer); }
     double GetFloat() const { return m_Float; }
     // Current line, counted from 1 by line feeds.
     int GetLine() const { return m_Line; }
+    // Where the current token starts: its line, and its column counted in UTF-16
+    // units from 1 (a tab is one column).
+    int GetTokenLine() const { return m_TokenLine; }
+    int GetTokenColumn() const { return m_TokenColumn; }
     // Why the last call returned TK_ERROR.
     const std::string& GetError() const { return m_Error; }
 
 private:
+    bool IsSquirrel() const { return m_Dialect == ELexerDialect::Squirrel; }
     int32_t LexIdentifier();
     int32_t LexNumber();
+    // Squirrel: a "." continues a number only before a digit or an exponent.
+    bool IsFractionAt(size_t offset) const;
     int32_t LexHexNumber();
     int32_t LexOctalNumber();
     int32_t LexString(char16_t delimiter);
+    int32_t LexVerbatimString();
+    int32_t FinishString(char16_t delimiter, std::u16string value);
     int32_t LexOperatorOrCharacter();
-    bool ReadEscape(std::u16string& value);
+    // False with the message set for a malformed escape.
+    bool ReadEscape(std::u16string& value, const char*& failure);
+    bool ReadCodeUnitEscape(std::u16string& value, size_t maxDigits);
+    bool ReadCodePointEscape(std::u16string& value);
     bool SkipBlockComment();
     void SkipLine();
+    // Steps over one unit, counting a line feed.
+    void Advance();
 
     // The unit at an offset from the cursor, or -1 past the end.
     int32_t Peek(size_t offset = 0) const;
@@ -134,11 +161,16 @@ private:
     int32_t Fail(const char* message);
 
     std::u16string m_Text;
+    ELexerDialect m_Dialect;
     size_t m_Position = 0;
     int m_Line = 1;
+    size_t m_LineStart = 0; // position of the current line's first unit
+    int m_TokenLine = 1;
+    int m_TokenColumn = 1;
     int32_t m_Token = TK_EOF;
     std::string m_TokenText;
-    uint32_t m_Integer = 0;
+    std::u16string m_TokenText16;
+    uint64_t m_Integer = 0;
     double m_Float = 0;
     std::string m_Error;
 };

@@ -1,7 +1,10 @@
 #include "Engine/Lexer.h"
+#include "Engine/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using namespace Tessel3D;
@@ -190,4 +193,72 @@ TEST(Lexer, MessagesNameTokensByTextOrName)
     };
     for (const auto& [token, name] : cases)
         EXPECT_EQ(GetTokenName(token), name) << token;
+}
+
+namespace
+{
+
+// Every token of Squirrel source as "name:text@line:column", or "error:<message>".
+std::string LexSquirrel(std::u16string_view text)
+{
+    CLexer lexer(std::u16string(text), ELexerDialect::Squirrel);
+    std::string tokens;
+    while (lexer.Lex() != TK_EOF)
+    {
+        if (lexer.GetToken() == TK_ERROR)
+            return tokens + "error:" + lexer.GetError();
+        tokens += GetTokenName(lexer.GetToken()) + ":" + lexer.GetText() + "@" + std::to_string(lexer.GetTokenLine()) +
+                  ":" + std::to_string(lexer.GetTokenColumn()) + " ";
+    }
+    return tokens;
+}
+
+} // namespace
+
+TEST(Lexer, SquirrelSourceHasItsOwnKeywordsLiteralsAndPositions)
+{
+    const std::pair<std::u16string_view, const char*> cases[] = {
+        // "local" is a keyword; "let" and "end" are names.
+        {u"local let end do", "local:local@1:1 identifier:let@1:7 identifier:end@1:11 TK_DO:do@1:15 "},
+        // A "." belongs to a number only before a digit or an exponent.
+        {u"1.tostring()", "integer:1@1:1 .:.@1:2 identifier:tostring@1:3 (:(@1:11 ):)@1:12 "},
+        {u"3.9.tointeger", "float:3.9@1:1 .:.@1:4 identifier:tointeger@1:5 "},
+        {u"1.e2 1.e-2 1e2", "float:1.e2@1:1 float:1.e-2@1:6 float:1e2@1:12 "},
+        // Verbatim strings span lines and double their quotation marks.
+        {u"@\"a\\n\"\"b\"\"\nc\" x", "string:a\\n\"b\"\nc@1:1 identifier:x@2:4 "},
+        {u"@(a) a", "@:@@1:1 (:(@1:2 identifier:a@1:3 ):)@1:4 identifier:a@1:6 "},
+        // Escapes for code units and code points.
+        {u"\"\\u00e9\\U0001F600\\x41\"", "string:\xC3\xA9\xF0\x9F\x98\x80"
+                                         "A@1:1 "},
+        // Columns count UTF-16 units from 1 on each line; a tab is one column.
+        {u"\ta\n  \xE9 b", "identifier:a@1:2 \xC3\xA9:\xC3\xA9@2:3 identifier:b@2:5 "},
+        // A line comment ending in a backslash goes on to the next line.
+        {u"a // one \\\nstill comment\nb", "identifier:a@1:1 identifier:b@3:1 "},
+        {u"a # one\nb", "identifier:a@1:1 identifier:b@2:1 "},
+        // Malformed literals.
+        {u"\"line\nbreak\"", "error:newline in a constant"},
+        {u"\"bad \\q\"", "error:unrecognised escape char"},
+        {u"\"\\U110000\"", "error:invalid escape"},
+        {u"\"\\u\"", "error:invalid escape"},
+        {u"@\"open", "error:error parsing the string"},
+        {u"0x1234567890ABCDEF0", "error:too many digits for an Hex number"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(LexSquirrel(text), expected) << Utf16ToUtf8(text);
+}
+
+TEST(Lexer, SquirrelIntegersHave64Bits)
+{
+    const std::pair<const char*, int64_t> cases[] = {
+        {"9223372036854775807", INT64_MAX}, {"9223372036854775808", INT64_MIN}, // wraps, so that "-9223372036854775808"
+                                                                                // negates to itself
+        {"0x7FFFFFFFFFFFFFFF", INT64_MAX},  {"0xFFFFFFFFFFFFFFFF", -1},         {"01777777777777777777777", -1},
+        {"4294967296", 4294967296},         {"'\\U0001F600'", 0x1F600},
+    };
+    for (const auto& [text, value] : cases)
+    {
+        CLexer lexer(text, ELexerDialect::Squirrel);
+        ASSERT_EQ(lexer.Lex(), TK_INTEGER) << text << ": " << lexer.GetError();
+        EXPECT_EQ(lexer.GetInteger64(), value) << text;
+    }
 }

@@ -11,7 +11,10 @@ namespace Tessel3D
 namespace
 {
 
-const std::unordered_map<std::string_view, int32_t> KEYWORDS = {
+using KeywordMap = std::unordered_map<std::string_view, int32_t>;
+
+// Keywords both dialects share.
+const KeywordMap SHARED_KEYWORDS = {
     {"while", TK_WHILE},
     {"do", TK_DO},
     {"if", TK_IF},
@@ -21,7 +24,6 @@ const std::unordered_map<std::string_view, int32_t> KEYWORDS = {
     {"return", TK_RETURN},
     {"null", TK_NULL},
     {"function", TK_FUNCTION},
-    {"let", TK_LET},
     {"for", TK_FOR},
     {"foreach", TK_FOREACH},
     {"in", TK_IN},
@@ -50,8 +52,18 @@ const std::unordered_map<std::string_view, int32_t> KEYWORDS = {
     {"__LINE__", TK___LINE__},
     {"__FILE__", TK___FILE__},
     {"rawcall", TK_RAWCALL},
-    {"end", TK_END},
 };
+
+// The keywords of one dialect: the shared ones and its own.
+KeywordMap MakeKeywords(std::initializer_list<KeywordMap::value_type> own)
+{
+    KeywordMap keywords = SHARED_KEYWORDS;
+    keywords.insert(own);
+    return keywords;
+}
+
+const KeywordMap ENUM_HEADER_KEYWORDS = MakeKeywords({{"let", TK_LET}, {"end", TK_END}});
+const KeywordMap SQUIRREL_KEYWORDS = MakeKeywords({{"local", TK_LOCAL}});
 
 struct SOperator
 {
@@ -74,7 +86,10 @@ constexpr std::pair<char16_t, char16_t> SIMPLE_ESCAPES[] = {
     {u'f', u'\f'}, {u'0', u'\0'}, {u'\\', u'\\'}, {u'"', u'"'},  {u'\'', u'\''},
 };
 
+// Hexadecimal digits of an integer: 32 bits in enum headers, 64 in Squirrel.
 constexpr size_t MAX_HEX_DIGITS = 8;
+constexpr size_t MAX_SQUIRREL_HEX_DIGITS = 16;
+constexpr char32_t LAST_CODE_POINT = 0x10FFFF;
 
 bool IsDigit(int32_t c)
 {
@@ -93,16 +108,28 @@ bool IsIdentifierPart(int32_t c)
 
 } // namespace
 
-CLexer::CLexer(std::string_view text) : m_Text(Utf8ToUtf16(text)) {}
+CLexer::CLexer(std::string_view text, ELexerDialect dialect) : CLexer(Utf8ToUtf16(text), dialect) {}
+
+CLexer::CLexer(std::u16string text, ELexerDialect dialect) : m_Text(std::move(text)), m_Dialect(dialect) {}
 
 int32_t CLexer::Peek(size_t offset) const
 {
     return m_Position + offset < m_Text.size() ? m_Text[m_Position + offset] : -1;
 }
 
+void CLexer::Advance()
+{
+    if (m_Text[m_Position++] == '\n')
+    {
+        ++m_Line;
+        m_LineStart = m_Position;
+    }
+}
+
 int32_t CLexer::Accept(int32_t token, size_t length)
 {
-    m_TokenText = Utf16ToUtf8(std::u16string_view(m_Text).substr(m_Position, length));
+    m_TokenText16 = m_Text.substr(m_Position, length);
+    m_TokenText = Utf16ToUtf8(m_TokenText16);
     m_Position += length;
     return m_Token = token;
 }
@@ -118,20 +145,21 @@ int32_t CLexer::Lex()
     if (m_Token == TK_ERROR)
         return TK_ERROR;
     m_TokenText.clear();
+    m_TokenText16.clear();
     for (;;)
     {
         int32_t c = Peek();
+        m_TokenLine = m_Line;
+        m_TokenColumn = static_cast<int>(m_Position - m_LineStart) + 1;
         switch (c)
         {
         case -1:
             return m_Token = TK_EOF;
         case '\n':
-            ++m_Line;
-            [[fallthrough]];
         case ' ':
         case '\t':
         case '\r':
-            ++m_Position;
+            Advance();
             continue;
         case '#':
             SkipLine();
@@ -152,6 +180,10 @@ int32_t CLexer::Lex()
         case '"':
         case '\'':
             return LexString(static_cast<char16_t>(c));
+        case '@':
+            if (IsSquirrel() && Peek(1) == '"')
+                return LexVerbatimString();
+            return LexOperatorOrCharacter();
         default:
             if (IsDigit(c))
                 return LexNumber();
@@ -164,8 +196,17 @@ int32_t CLexer::Lex()
 
 void CLexer::SkipLine()
 {
-    while (Peek() != -1 && Peek() != '\n')
-        ++m_Position;
+    // In Squirrel a backslash right before the line end carries the comment on.
+    for (int32_t c; (c = Peek()) != -1; Advance())
+    {
+        if (c != '\n')
+            continue;
+        const bool bContinued = IsSquirrel() && m_Position > 0 &&
+                                (m_Text[m_Position - 1] == '\\' ||
+                                 (m_Text[m_Position - 1] == '\r' && m_Position > 1 && m_Text[m_Position - 2] == '\\'));
+        if (!bContinued)
+            return;
+    }
 }
 
 bool CLexer::SkipBlockComment()
@@ -181,9 +222,7 @@ bool CLexer::SkipBlockComment()
             m_Position += 2;
             return true;
         }
-        if (c == '\n')
-            ++m_Line;
-        ++m_Position;
+        Advance();
     }
 }
 
@@ -195,7 +234,8 @@ int32_t CLexer::LexIdentifier()
     if (length > MAX_IDENTIFIER_LENGTH)
         return Fail("identifier too long");
     Accept(TK_IDENTIFIER, length);
-    if (auto keyword = KEYWORDS.find(m_TokenText); keyword != KEYWORDS.end())
+    const KeywordMap& keywords = IsSquirrel() ? SQUIRREL_KEYWORDS : ENUM_HEADER_KEYWORDS;
+    if (auto keyword = keywords.find(m_TokenText); keyword != keywords.end())
         m_Token = keyword->second;
     return m_Token;
 }
@@ -207,20 +247,21 @@ int32_t CLexer::LexNumber()
     if (Peek() == '0' && IsDigit(Peek(1)))
         return LexOctalNumber();
 
-    // Decimal digits, with at most one "." before an optional exponent.
+    // Decimal digits, with at most one "." before an optional exponent. Integers
+    // wrap at 64 bits (enum headers read the low 32).
     bool bFloat = false;
     bool bExponent = false;
-    uint32_t value = 0;
+    uint64_t value = 0;
     size_t length = 0;
     for (;; ++length)
     {
         int32_t c = Peek(length);
         if (IsDigit(c))
         {
-            value = value * 10 + static_cast<uint32_t>(c - '0');
+            value = value * 10 + static_cast<uint64_t>(c - '0');
             continue;
         }
-        if (c == '.')
+        if (c == '.' && (!IsSquirrel() || (!bFloat && IsFractionAt(length + 1))))
         {
             if (bFloat)
                 return Fail("invalid numeric format");
@@ -240,19 +281,31 @@ int32_t CLexer::LexNumber()
     }
     Accept(bFloat ? TK_FLOAT : TK_INTEGER, length);
     m_Integer = value;
-    m_Float = bFloat ? ParseDouble(m_TokenText) : value;
+    m_Float = bFloat ? ParseDouble(m_TokenText) : static_cast<double>(value);
     return m_Token;
+}
+
+bool CLexer::IsFractionAt(size_t offset) const
+{
+    int32_t c = Peek(offset);
+    if (IsDigit(c))
+        return true;
+    if (c != 'e' && c != 'E')
+        return false;
+    if (Peek(offset + 1) == '+' || Peek(offset + 1) == '-')
+        ++offset;
+    return IsDigit(Peek(offset + 1));
 }
 
 int32_t CLexer::LexHexNumber()
 {
-    uint32_t value = 0;
+    uint64_t value = 0;
     size_t digits = 0;
     for (int digit; (digit = HexDigitValue(Peek(2 + digits))) >= 0; ++digits)
-        value = value << 4 | static_cast<uint32_t>(digit);
+        value = value << 4 | static_cast<uint64_t>(digit);
     if (digits == 0)
         return Fail("invalid numeric format");
-    if (digits > MAX_HEX_DIGITS)
+    if (digits > (IsSquirrel() ? MAX_SQUIRREL_HEX_DIGITS : MAX_HEX_DIGITS))
         return Fail("too many digits for an Hex number");
     Accept(TK_INTEGER, 2 + digits);
     m_Integer = value;
@@ -261,13 +314,13 @@ int32_t CLexer::LexHexNumber()
 
 int32_t CLexer::LexOctalNumber()
 {
-    uint32_t value = 0;
+    uint64_t value = 0;
     size_t length = 1; // the leading "0"
     for (int32_t c; IsDigit(c = Peek(length)); ++length)
     {
         if (c > '7')
             return Fail("invalid octal number");
-        value = value << 3 | static_cast<uint32_t>(c - '0');
+        value = value << 3 | static_cast<uint64_t>(c - '0');
     }
     Accept(TK_INTEGER, length);
     m_Integer = value;
@@ -281,44 +334,84 @@ int32_t CLexer::LexString(char16_t delimiter)
     for (;;)
     {
         int32_t c = Peek();
-        if (c == -1 || c == '\n')
+        if (c == -1)
             return Fail("error parsing the string");
+        if (c == '\n')
+            return Fail(IsSquirrel() ? "newline in a constant" : "error parsing the string");
         ++m_Position;
         if (c == delimiter)
             break;
         if (c != '\\')
+        {
             value += static_cast<char16_t>(c);
-        else if (!ReadEscape(value))
-            return Fail("error parsing the string");
+            continue;
+        }
+        const char* failure = "error parsing the string";
+        if (!ReadEscape(value, failure))
+            return Fail(failure);
     }
+    return FinishString(delimiter, std::move(value));
+}
+
+int32_t CLexer::LexVerbatimString()
+{
+    // @"...": no escapes, line breaks kept, and "" for one quotation mark.
+    std::u16string value;
+    m_Position += 2;
+    for (;;)
+    {
+        int32_t c = Peek();
+        if (c == -1)
+            return Fail("error parsing the string");
+        Advance();
+        if (c == '"')
+        {
+            if (Peek() != '"')
+                break;
+            ++m_Position;
+        }
+        value += static_cast<char16_t>(c);
+    }
+    return FinishString('"', std::move(value));
+}
+
+int32_t CLexer::FinishString(char16_t delimiter, std::u16string value)
+{
     m_TokenText = Utf16ToUtf8(value);
+    m_TokenText16 = std::move(value);
     if (delimiter == '"')
         return m_Token = TK_STRING_LITERAL;
 
     // A character literal is one character, surrogate pairs included.
-    if (value.size() == 1)
-        m_Integer = value[0];
-    else if (value.size() == 2 && IsHighSurrogate(value[0]) && IsLowSurrogate(value[1]))
-        m_Integer = CombineSurrogates(value[0], value[1]);
+    const std::u16string& text = m_TokenText16;
+    if (text.size() == 1)
+        m_Integer = text[0];
+    else if (text.size() == 2 && IsHighSurrogate(text[0]) && IsLowSurrogate(text[1]))
+        m_Integer = CombineSurrogates(text[0], text[1]);
     else
         return Fail("error parsing the string");
-    m_Float = m_Integer;
+    m_Float = static_cast<double>(m_Integer);
     return m_Token = TK_INTEGER;
 }
 
-bool CLexer::ReadEscape(std::u16string& value)
+bool CLexer::ReadEscape(std::u16string& value, const char*& failure)
 {
     int32_t c = Peek();
     ++m_Position;
-    if (c == 'x')
+    if (c == 'x' || (IsSquirrel() && c == 'u'))
     {
         // One to four hexadecimal digits: one UTF-16 code unit.
-        uint32_t unit = 0;
-        size_t digits = 0;
-        for (int digit; digits < 4 && (digit = HexDigitValue(Peek())) >= 0; ++digits, ++m_Position)
-            unit = unit << 4 | static_cast<uint32_t>(digit);
-        value += static_cast<char16_t>(unit);
-        return digits > 0;
+        if (ReadCodeUnitEscape(value, 4))
+            return true;
+        failure = IsSquirrel() ? "invalid escape" : failure;
+        return false;
+    }
+    if (IsSquirrel() && c == 'U')
+    {
+        if (ReadCodePointEscape(value))
+            return true;
+        failure = "invalid escape";
+        return false;
     }
     for (const auto& [letter, character] : SIMPLE_ESCAPES)
         if (c == letter)
@@ -326,7 +419,39 @@ bool CLexer::ReadEscape(std::u16string& value)
             value += character;
             return true;
         }
+    if (IsSquirrel())
+        failure = "unrecognised escape char";
     return false;
+}
+
+bool CLexer::ReadCodeUnitEscape(std::u16string& value, size_t maxDigits)
+{
+    uint32_t unit = 0;
+    size_t digits = 0;
+    for (int digit; digits < maxDigits && (digit = HexDigitValue(Peek())) >= 0; ++digits, ++m_Position)
+        unit = unit << 4 | static_cast<uint32_t>(digit);
+    value += static_cast<char16_t>(unit);
+    return digits > 0;
+}
+
+bool CLexer::ReadCodePointEscape(std::u16string& value)
+{
+    // One to eight hexadecimal digits: a code point, as one unit or a surrogate pair.
+    char32_t codePoint = 0;
+    size_t digits = 0;
+    for (int digit; digits < 8 && (digit = HexDigitValue(Peek())) >= 0; ++digits, ++m_Position)
+        codePoint = codePoint << 4 | static_cast<char32_t>(digit);
+    if (digits == 0 || codePoint > LAST_CODE_POINT)
+        return false;
+    if (codePoint < 0x10000)
+    {
+        value += static_cast<char16_t>(codePoint);
+        return true;
+    }
+    codePoint -= 0x10000;
+    value += static_cast<char16_t>(0xD800 + (codePoint >> 10));
+    value += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    return true;
 }
 
 int32_t CLexer::LexOperatorOrCharacter()

@@ -20,9 +20,9 @@ const char* const TOKEN_NAMES[] = {
     "TK_CASE",       "TK_DEFAULT", "TK_THIS",    "TK_PLUSPLUS",    "TK_MINUSMINUS", "TK_3WAYSCMP",  "TK_USHIFTR",
     "TK_CLASS",      "TK_EXTENDS", "",           "TK_CONSTRUCTOR", "TK_INSTANCEOF", "TK_VARPARAMS", "TK___LINE__",
     "TK___FILE__",   "TK_TRUE",    "TK_FALSE",   "TK_MULEQ",       "TK_DIVEQ",      "TK_MODEQ",     "TK_ATTR_OPEN",
-    "TK_ATTR_CLOSE", "TK_STATIC",  "TK_ENUM",    "TK_CONST",       "TK_RAWCALL",    "end",
+    "TK_ATTR_CLOSE", "TK_STATIC",  "TK_ENUM",    "TK_CONST",       "TK_RAWCALL",    "end",          "local",
 };
-static_assert(std::size(TOKEN_NAMES) == TK_END - TK_IDENTIFIER + 1);
+static_assert(std::size(TOKEN_NAMES) == TK_LOCAL - TK_IDENTIFIER + 1);
 
 constexpr int32_t LAST_CODE_POINT = 0x10FFFF;
 
@@ -30,7 +30,7 @@ constexpr int32_t LAST_CODE_POINT = 0x10FFFF;
 
 std::string GetTokenName(int32_t token)
 {
-    if (token >= TK_IDENTIFIER && token <= TK_END)
+    if (token >= TK_IDENTIFIER && token <= TK_LOCAL)
         return TOKEN_NAMES[token - TK_IDENTIFIER];
     if (token == TK_EOF)
         return "end of file";
