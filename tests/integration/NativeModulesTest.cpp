@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,13 @@ TEST(NativeModulesTest, LoadingReportsEachModuleAndSkipsTheOnesThatFail)
              "2/6 Modules loaded, 4 failed\n",
          })
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    // The libraries that failed are unloaded; the ones that registered stay.
+    std::ifstream mapsFile("/proc/" + std::to_string(server.GetPid()) + "/maps");
+    const std::string maps((std::istreambuf_iterator<char>(mapsFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(maps.find(MODULE_DIR + "/probe.so"), std::string::npos);
+    EXPECT_NE(maps.find(MODULE_DIR + "/example.so"), std::string::npos);
+    EXPECT_EQ(maps.find(MODULE_DIR + "/refusing.so"), std::string::npos);
+    EXPECT_EQ(maps.find(MODULE_DIR + "/noentry.so"), std::string::npos);
     server.SendSignal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(), 0) << server.GetErrors();
     EXPECT_TRUE(server.WaitForOutput("probe: unregistered")) << server.GetOutput();

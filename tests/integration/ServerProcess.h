@@ -64,6 +64,8 @@ public:
     void SendSignal(int signal);
 
     bool IsRunning();
+    // The process id while it runs (-1 before the start).
+    int GetPid() const { return m_Pid; }
     // The exit code (128 + signal number when a signal ended it), or nullopt when
     // the process is still running after the timeout.
     std::optional<int> WaitForExit(Milliseconds timeout = DEFAULT_TIMEOUT);
