@@ -1,0 +1,78 @@
+#include "Objects/Array.h"
+
+#include "Objects/Machine.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Tessel3D::Squirrel
+{
+
+CArray* CArray::New(CMachine& machine, size_t size)
+{
+    void* pMemory = machine.Memory().Allocate(sizeof(CArray));
+    if (!pMemory)
+        return nullptr;
+    CArray* pArray = new (pMemory) CArray();
+    if (!pArray->Resize(machine, size, SValue()))
+    {
+        Free(machine, pArray);
+        return nullptr;
+    }
+    return pArray;
+}
+
+void CArray::Free(CMachine& machine, CArray* pArray)
+{
+    for (const SValue& value : pArray->m_Values)
+        machine.Release(value);
+    machine.Memory().Give(pArray->m_Values.capacity() * sizeof(SValue));
+    pArray->~CArray();
+    machine.Memory().Free(pArray, sizeof(CArray));
+}
+
+void CArray::Set(CMachine& machine, size_t index, const SValue& value)
+{
+    machine.Assign(m_Values[index], value);
+}
+
+bool CArray::Append(CMachine& machine, SValue value)
+{
+    if (!Reserve(machine, m_Values.size() + 1))
+        return false;
+    AddRef(value);
+    m_Values.push_back(value);
+    return true;
+}
+
+bool CArray::Resize(CMachine& machine, size_t size, SValue fill)
+{
+    if (!Reserve(machine, size))
+        return false;
+    for (size_t index = size; index < m_Values.size(); ++index)
+        machine.Release(m_Values[index]);
+    for (size_t index = m_Values.size(); index < size; ++index)
+        AddRef(fill);
+    m_Values.resize(size, fill);
+    return true;
+}
+
+bool CArray::Reserve(CMachine& machine, size_t capacity)
+{
+    size_t current = m_Values.capacity();
+    if (capacity <= current)
+        return true;
+    CMemory& memory = machine.Memory();
+    size_t grown = std::max(capacity, current * 2);
+    if (!memory.Take(grown, sizeof(SValue)))
+    {
+        grown = capacity;
+        if (!memory.Take(grown, sizeof(SValue)))
+            return false;
+    }
+    m_Values.reserve(grown);
+    memory.Give(current * sizeof(SValue));
+    return true;
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,28 @@
+#include "Objects/Object.h"
+
+#include "Objects/Array.h"
+#include "Objects/String.h"
+#include "Objects/Table.h"
+
+namespace Tessel3D::Squirrel
+{
+
+void FreeObject(CMachine& machine, SObject* pObject)
+{
+    switch (pObject->m_Tag)
+    {
+    case ETag::String:
+        CString::Free(machine, static_cast<CString*>(pObject));
+        break;
+    case ETag::Table:
+        CTable::Free(machine, static_cast<CTable*>(pObject));
+        break;
+    case ETag::Array:
+        CArray::Free(machine, static_cast<CArray*>(pObject));
+        break;
+    default: // values of the other tags hold no object
+        break;
+    }
+}
+
+} // namespace Tessel3D::Squirrel
