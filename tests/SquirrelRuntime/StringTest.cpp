@@ -16,8 +16,8 @@ const CString& AsString(const SValue& value)
 
 TEST_F(CStringTest, ShortStringsAreOneObjectAndLongOnesCompareByContent)
 {
-    for (size_t length : {size_t(0), size_t(1), CString::MAX_INTERNED_LENGTH, CString::MAX_INTERNED_LENGTH + 1,
-                          size_t(1000)})
+    for (size_t length :
+         {size_t(0), size_t(1), CString::MAX_INTERNED_LENGTH, CString::MAX_INTERNED_LENGTH + 1, size_t(1000)})
     {
         SCOPED_TRACE(length);
         std::u16string units(length, u'q');

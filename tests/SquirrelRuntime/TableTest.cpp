@@ -76,10 +76,13 @@ TEST_F(CTableTest, EveryKindOfKeyIsItsOwnSlot)
 
 TEST_F(CTableTest, NullAndNaNAreRefusedAsKeysAndFindNothing)
 {
+    // Half the index then leads to tombstones, whose keys are null.
     CTable& table = Table();
-    Put(table, Int(1), Int(10));
     SValue removed;
-    ASSERT_TRUE(table.Remove(m_Machine, Int(1), removed)); // leaves a tombstone with a null key
+    for (int64_t key = 0; key < 4; ++key)
+        Put(table, Int(key), Int(key));
+    for (int64_t key = 0; key < 4; ++key)
+        ASSERT_TRUE(table.Remove(m_Machine, Int(key), removed));
 
     const SValue nan = SValue::FromFloat(std::nanf(""));
     EXPECT_EQ(table.NewSlot(m_Machine, SValue(), Int(1)), ESlotResult::NullKey);
@@ -104,8 +107,8 @@ TEST_F(CTableTest, IterationFollowsInsertionOrderThroughGrowth)
     SValue removed;
     for (int64_t key : {7, 0, 13})
         ASSERT_TRUE(table.Remove(m_Machine, Int(key), removed));
-    Put(table, Int(7), Int(100));      // comes back last
-    Put(table, Int(14), Int(200));     // an existing slot keeps its place
+    Put(table, Int(7), Int(100));  // comes back last
+    Put(table, Int(14), Int(200)); // an existing slot keeps its place
     std::erase_if(expected, [](int64_t key) { return key == 7 || key == 0 || key == 13; });
     expected.push_back(7);
     EXPECT_EQ(Keys(table), expected);

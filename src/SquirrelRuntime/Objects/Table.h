@@ -73,7 +73,7 @@ private:
 
     std::vector<SEntry> m_Entries;
     std::vector<uint32_t> m_Index; // twice the entries' capacity, so probes end
-    uint32_t m_Count = 0;           // live entries
+    uint32_t m_Count = 0;          // live entries
     uint32_t m_Epoch = 0;
     CTable* m_pDelegate = nullptr;
 };
