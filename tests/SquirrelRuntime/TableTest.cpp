@@ -1,6 +1,7 @@
 #include "MachineTest.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -24,8 +25,17 @@ protected:
         const SValue* pValue = table.Get(key);
         return pValue ? pValue->m_Integer : -1;
     }
-    // The integer keys a full iteration gives, in order.
-    static std::vector<int64_t> Keys(const CTable& table)
+    // A table with the integer keys 0 to count - 1.
+    CTable& Numbers(int64_t count)
+    {
+        CTable& table = Table();
+        for (int64_t key = 0; key < count; ++key)
+            Put(table, Int(key), Int(key));
+        return table;
+    }
+    // The integer keys a loop over the table gives, in order; body runs after each
+    // step with the key, as a loop body would.
+    static std::vector<int64_t> Keys(const CTable& table, const std::function<void(const SValue& key)>& body = {})
     {
         std::vector<int64_t> keys;
         uint64_t state = 0;
@@ -34,6 +44,8 @@ protected:
         {
             last = table.Entry(*number).m_Key;
             keys.push_back(last.m_Integer);
+            if (body)
+                body(last);
         }
         return keys;
     }
@@ -166,21 +178,15 @@ TEST_F(CTableTest, RemovingDuringIterationIsSafe)
     for (const SCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
-        CTable& table = Table();
-        for (int64_t key = 0; key < 10; ++key)
-            Put(table, Int(key), Int(key));
-        std::vector<int64_t> visited;
-        uint64_t state = 0;
-        SValue last;
+        CTable& table = Numbers(10);
         SValue removed;
-        while (std::optional<uint32_t> number = table.Next(state, last))
+        auto removeCurrentAndAhead = [&](const SValue& key)
         {
-            last = table.Entry(*number).m_Key;
-            visited.push_back(last.m_Integer);
-            EXPECT_TRUE(table.Remove(m_Machine, last, removed));
+            EXPECT_TRUE(table.Remove(m_Machine, key, removed));
             if (testCase.removeAhead != 0)
-                table.Remove(m_Machine, Int(last.m_Integer + testCase.removeAhead), removed);
-        }
+                table.Remove(m_Machine, Int(key.m_Integer + testCase.removeAhead), removed);
+        };
+        std::vector<int64_t> visited = Keys(table, removeCurrentAndAhead);
         EXPECT_EQ(visited, testCase.visited);
         EXPECT_EQ(table.Count(), 0u);
     }
@@ -201,29 +207,23 @@ TEST_F(CTableTest, AfterARehashIterationGoesOnAfterTheLastKeyOrEndsWhenItIsGone)
     for (const SCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
-        CTable& table = Table();
-        for (int64_t key = 0; key < 4; ++key)
-            Put(table, Int(key), Int(key));
-        std::vector<int64_t> visited;
-        uint64_t state = 0;
-        SValue last;
+        CTable& table = Numbers(4);
         SValue removed;
-        while (std::optional<uint32_t> number = table.Next(state, last))
+        auto addUntilRehashAfterKey1 = [&](const SValue& key)
         {
-            last = table.Entry(*number).m_Key;
-            visited.push_back(last.m_Integer);
-            if (last.m_Integer != 1)
-                continue;
+            if (key.m_Integer != 1)
+                return;
             // Drop key 0 so that the rehash moves every entry down by one.
-            ASSERT_TRUE(table.Remove(m_Machine, Int(0), removed));
+            EXPECT_TRUE(table.Remove(m_Machine, Int(0), removed));
             if (testCase.removeLast)
             {
-                ASSERT_TRUE(table.Remove(m_Machine, last, removed));
+                EXPECT_TRUE(table.Remove(m_Machine, key, removed));
             }
             uint32_t epoch = table.Epoch();
-            for (int64_t key = 100; table.Epoch() == epoch; ++key)
-                Put(table, Int(key), Int(key));
-        }
+            for (int64_t added = 100; table.Epoch() == epoch; ++added)
+                Put(table, Int(added), Int(added));
+        };
+        std::vector<int64_t> visited = Keys(table, addUntilRehashAfterKey1);
         // Keys added during the loop may be visited; the old ones come once each, in order.
         std::erase_if(visited, [](int64_t key) { return key >= 100; });
         EXPECT_EQ(visited, testCase.visited);
@@ -268,9 +268,7 @@ TEST_F(CTableTest, AddingAValueOfTheSameTableAcrossGrowthCopiesItFirst)
 
 TEST_F(CTableTest, RefusedGrowthLeavesTheTableAsItWas)
 {
-    CTable& table = Table();
-    for (int64_t key = 0; key < 4; ++key)
-        Put(table, Int(key), Int(key * 10));
+    CTable& table = Numbers(4);
     Occupy(0);
     size_t used = m_Machine.Memory().Used();
     uint32_t epoch = table.Epoch();

@@ -19,6 +19,7 @@ public:
     static void Free(CMachine& machine, CArray* pArray);
 
     size_t Size() const { return m_Values.size(); }
+    // index < Size().
     const SValue& At(size_t index) const { return m_Values[index]; }
     void Set(CMachine& machine, size_t index, const SValue& value);
 

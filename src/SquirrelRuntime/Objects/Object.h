@@ -25,7 +25,7 @@ struct SObject
     uint8_t m_Flags = 0;
 };
 
-// A value for an object; it takes over the caller's reference.
+// A value naming the object; the count is left as it is.
 inline SValue MakeValue(SObject* pObject)
 {
     SValue result;
