@@ -1,6 +1,8 @@
 #include "Objects/Object.h"
 
 #include "Objects/Array.h"
+#include "Objects/Closure.h"
+#include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
 
@@ -19,6 +21,15 @@ void FreeObject(CMachine& machine, SObject* pObject)
         break;
     case ETag::Array:
         CArray::Free(machine, static_cast<CArray*>(pObject));
+        break;
+    case ETag::Closure:
+        CClosure::Free(machine, static_cast<CClosure*>(pObject));
+        break;
+    case ETag::NativeClosure:
+        CNativeClosure::Free(machine, static_cast<CNativeClosure*>(pObject));
+        break;
+    case ETag::Prototype:
+        CPrototype::Free(machine, static_cast<CPrototype*>(pObject));
         break;
     default: // values of the other tags hold no object
         break;

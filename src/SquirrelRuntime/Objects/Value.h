@@ -22,6 +22,9 @@ enum class ETag : uint8_t
     String,
     Table,
     Array,
+    Closure,
+    NativeClosure,
+    Prototype, // internal: compiled code, never in a script-visible value
 };
 
 struct SValue

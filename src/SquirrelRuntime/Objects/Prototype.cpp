@@ -1,0 +1,53 @@
+#include "Objects/Prototype.h"
+
+#include "Objects/Machine.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Tessel3D::Squirrel
+{
+
+CPrototype* CPrototype::New(CMachine& machine)
+{
+    void* pMemory = machine.Memory().Allocate(sizeof(CPrototype));
+    if (!pMemory)
+        return nullptr;
+    return new (pMemory) CPrototype();
+}
+
+void CPrototype::Free(CMachine& machine, CPrototype* pPrototype)
+{
+    for (const SValue& literal : pPrototype->m_Literals)
+        machine.Release(literal);
+    for (CPrototype* pFunction : pPrototype->m_Functions)
+        machine.Release(pFunction);
+    machine.Memory().Give(pPrototype->m_SealedBytes);
+    pPrototype->~CPrototype();
+    machine.Memory().Free(pPrototype, sizeof(CPrototype));
+}
+
+bool CPrototype::Seal(CMachine& machine)
+{
+    size_t bytes = ContentBytes();
+    if (!machine.Memory().Take(bytes))
+        return false;
+    m_SealedBytes = bytes;
+    return true;
+}
+
+int32_t CPrototype::LineAt(uint32_t pc) const
+{
+    auto after = std::upper_bound(m_Lines.begin(), m_Lines.end(), pc,
+                                  [](uint32_t value, const SLineRun& run) { return value < run.m_FirstPc; });
+    return after == m_Lines.begin() ? 0 : std::prev(after)->m_Line;
+}
+
+size_t CPrototype::ContentBytes() const
+{
+    return m_Code.size() * sizeof(SInstruction) + m_Literals.size() * sizeof(SValue) +
+           m_Functions.size() * sizeof(CPrototype*) + m_Lines.size() * sizeof(SLineRun) +
+           (m_Name.size() + m_SourceName.size()) * sizeof(char16_t);
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,120 @@
+#include "Objects/ThreadState.h"
+
+#include "Objects/Closure.h"
+#include "Objects/Machine.h"
+#include "Objects/Prototype.h"
+#include "Objects/String.h"
+#include "Objects/Table.h"
+#include "VM/Interpreter.h"
+#include "VM/Limits.h"
+
+#include <algorithm>
+
+namespace Tessel3D::Squirrel
+{
+
+CThread::CThread(CMachine& machine) : m_Machine(machine)
+{
+    m_pOutOfMemory = CString::New(machine, u"out of memory");
+    if (m_pOutOfMemory && !EnsureStack(INITIAL_STACK_SLOTS))
+    {
+        machine.Release(m_pOutOfMemory);
+        m_pOutOfMemory = nullptr;
+    }
+}
+
+CThread::~CThread()
+{
+    for (const SFrame& frame : m_Frames)
+        m_Machine.Release(frame.m_pCallee);
+    for (const SValue& value : m_Stack)
+        m_Machine.Release(value);
+    m_Machine.Memory().Give(m_AccountedSlots * sizeof(SValue));
+    m_Machine.Release(m_LastError);
+    if (m_pRootTable)
+        m_Machine.Release(m_pRootTable);
+    if (m_pOutOfMemory)
+        m_Machine.Release(m_pOutOfMemory);
+}
+
+void CThread::SetRootTable(CTable* pRootTable)
+{
+    ++pRootTable->m_RefCount;
+    if (m_pRootTable)
+        m_Machine.Release(m_pRootTable);
+    m_pRootTable = pRootTable;
+}
+
+bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result)
+{
+    size_t calleeSlot = StackTop();
+    if (!EnsureStack(calleeSlot + 2 + arguments.size()))
+        return false;
+    m_Machine.Assign(m_Stack[calleeSlot], callee);
+    m_Machine.Assign(m_Stack[calleeSlot + 1], thisValue);
+    for (size_t index = 0; index < arguments.size(); ++index)
+        m_Machine.Assign(m_Stack[calleeSlot + 2 + index], arguments[index]);
+    bool bDone = CallValue(*this, calleeSlot, uint32_t(1 + arguments.size()), result);
+    for (size_t slot = calleeSlot; slot < calleeSlot + 2 + arguments.size(); ++slot)
+        m_Machine.Assign(m_Stack[slot], SValue());
+    return bDone;
+}
+
+bool CThread::EnsureStack(size_t end)
+{
+    if (end <= m_Stack.size())
+        return true;
+    if (end > MAX_STACK_SLOTS)
+        return ThrowText(u"stack overflow");
+    size_t wanted = std::min(std::max(end, m_Stack.size() * 2), MAX_STACK_SLOTS);
+    if (wanted > m_AccountedSlots)
+    {
+        if (!m_Machine.Memory().Take(wanted - m_AccountedSlots, sizeof(SValue)))
+            return Throw(MakeValue(m_pOutOfMemory));
+        m_AccountedSlots = wanted;
+    }
+    m_Stack.resize(wanted);
+    return true;
+}
+
+size_t CThread::StackTop() const
+{
+    return m_Frames.empty() ? 0 : m_Frames.back().m_Top;
+}
+
+bool CThread::Throw(const SValue& error)
+{
+    m_Machine.Assign(m_LastError, error);
+    if (m_Traps.empty())
+        RecordErrorLevels();
+    return false;
+}
+
+bool CThread::ThrowText(std::u16string_view message)
+{
+    CString* pMessage = CString::New(m_Machine, message);
+    if (!pMessage)
+        return Throw(MakeValue(m_pOutOfMemory));
+    Throw(MakeValue(pMessage));
+    m_Machine.Release(pMessage);
+    return false;
+}
+
+void CThread::RecordErrorLevels()
+{
+    m_ErrorLevels.clear();
+    for (auto frame = m_Frames.rbegin(); frame != m_Frames.rend(); ++frame)
+    {
+        if (frame->m_pCallee->m_Tag == ETag::NativeClosure)
+        {
+            m_ErrorLevels.push_back({static_cast<CNativeClosure*>(frame->m_pCallee)->Name(), u"", -1});
+            continue;
+        }
+        const CPrototype& prototype = static_cast<CClosure*>(frame->m_pCallee)->Prototype();
+        // The saved pc is the instruction after the one that was running.
+        uint32_t pc = frame->m_Pc == 0 ? 0 : frame->m_Pc - 1;
+        m_ErrorLevels.push_back({prototype.m_Name, prototype.m_SourceName, prototype.LineAt(pc)});
+    }
+}
+
+} // namespace Tessel3D::Squirrel

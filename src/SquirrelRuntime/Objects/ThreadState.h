@@ -1,0 +1,98 @@
+#pragma once
+// A Squirrel thread's state: the value stack that holds every frame's registers,
+// the frames and the catch traps of the running calls, the root table, and the
+// error of the last failed call with the stack levels it was raised through.
+// Script calls are frames on these stacks, never C++ calls, so the depth of
+// script recursion is bounded by the limits here, not by the C++ stack.
+
+#include "Objects/Object.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Tessel3D::Squirrel
+{
+
+class CMachine;
+class CString;
+class CTable;
+
+struct SFrame
+{
+    SObject* m_pCallee;      // a closure or native closure, holding a reference
+    size_t m_Base;           // stack index of R0 (this)
+    size_t m_Top;            // the first stack index above the frame's registers
+    size_t m_ResultSlot;     // stack index in the caller that receives the result
+    uint32_t m_Pc = 0;       // next instruction
+    uint32_t m_TrapBase = 0; // the traps below this count belong to the callers
+    bool m_bEntry = false;   // the outermost frame of one Execute
+};
+
+struct STrap
+{
+    size_t m_FrameIndex;
+    size_t m_ErrorSlot; // stack index that receives the caught error
+    uint32_t m_HandlerPc;
+};
+
+// One level of a failed call's stack, innermost first.
+struct SStackLevel
+{
+    std::u16string m_Function; // empty when the function has no name
+    std::u16string m_Source;   // empty for native functions
+    int32_t m_Line;            // -1 for native functions
+};
+
+class CThread
+{
+public:
+    static constexpr size_t NO_RESULT = SIZE_MAX;
+
+    // False from IsUsable when the memory limit refused the initial stack.
+    explicit CThread(CMachine& machine);
+    ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    bool IsUsable() const { return m_pOutOfMemory != nullptr; }
+    CMachine& Machine() { return m_Machine; }
+
+    CTable* RootTable() const { return m_pRootTable; }
+    void SetRootTable(CTable* pRootTable);
+
+    // Calls callee with this and the arguments. On success result receives the
+    // returned value with a reference the caller owns; on failure LastError and
+    // ErrorLevels say what went wrong and where.
+    bool Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result);
+
+    const SValue& LastError() const { return m_LastError; }
+    const std::vector<SStackLevel>& ErrorLevels() const { return m_ErrorLevels; }
+
+    // For the interpreter and native functions.
+    std::vector<SValue> m_Stack;
+    std::vector<SFrame> m_Frames;
+    std::vector<STrap> m_Traps;
+
+    // Makes sure slots up to end exist; false ("stack overflow" raised) beyond the limit.
+    bool EnsureStack(size_t end);
+    // The first stack slot free above the running frame.
+    size_t StackTop() const;
+    // Sets the error; always false, so failing paths can return it. When no trap
+    // can catch it, the stack levels it was raised through are recorded; the
+    // interpreter keeps the running frame's pc current for that.
+    bool Throw(const SValue& error);
+    bool ThrowText(std::u16string_view message);
+
+private:
+    void RecordErrorLevels();
+
+    CMachine& m_Machine;
+    CTable* m_pRootTable = nullptr;
+    CString* m_pOutOfMemory = nullptr; // ready before it is needed
+    SValue m_LastError;
+    std::vector<SStackLevel> m_ErrorLevels;
+    size_t m_AccountedSlots = 0;
+};
+
+} // namespace Tessel3D::Squirrel

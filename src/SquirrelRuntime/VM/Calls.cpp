@@ -1,0 +1,158 @@
+#include "Objects/Array.h"
+#include "Objects/Closure.h"
+#include "Objects/Machine.h"
+#include "Objects/Prototype.h"
+#include "Objects/ThreadState.h"
+#include "VM/Interpreter.h"
+#include "VM/Limits.h"
+#include "VM/NativeCall.h"
+#include "VM/Values.h"
+
+namespace Tessel3D::Squirrel
+{
+
+namespace
+{
+
+void StoreResult(CThread& thread, size_t resultSlot, SValue owned)
+{
+    if (resultSlot == CThread::NO_RESULT)
+        thread.Machine().Release(owned);
+    else
+        StoreOwned(thread, resultSlot, owned);
+}
+
+// Moves the arguments beyond the declared parameters into the vargv array.
+bool CollectVarargs(CThread& thread, size_t base, uint32_t argumentCount, uint32_t parameterCount)
+{
+    CMachine& machine = thread.Machine();
+    CArray* pVarargs = CArray::New(machine, 0);
+    if (!pVarargs)
+        return thread.ThrowText(u"out of memory");
+    size_t first = base + 1 + parameterCount;
+    for (size_t slot = first; slot < base + argumentCount; ++slot)
+    {
+        if (!pVarargs->Append(machine, thread.m_Stack[slot]))
+        {
+            machine.Release(pVarargs);
+            return thread.ThrowText(u"out of memory");
+        }
+        machine.Assign(thread.m_Stack[slot], SValue());
+    }
+    StoreOwned(thread, first, MakeValue(pVarargs));
+    return true;
+}
+
+ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot,
+                            bool bEntry)
+{
+    const CPrototype& prototype = closure.Prototype();
+    uint32_t given = argumentCount - 1;
+    bool bArityFits = prototype.m_bVarargs ? given >= prototype.m_ParameterCount : given == prototype.m_ParameterCount;
+    if (!bArityFits)
+        return thread.ThrowText(u"wrong number of parameters"), ECallSetup::Failed;
+    if (thread.m_Frames.size() >= MAX_FRAMES)
+        return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
+    size_t top = base + prototype.m_RegisterCount;
+    if (!thread.EnsureStack(top))
+        return ECallSetup::Failed;
+    if (prototype.m_bVarargs && !CollectVarargs(thread, base, argumentCount, prototype.m_ParameterCount))
+        return ECallSetup::Failed;
+    // Registers above the arguments may still hold the caller's dead temporaries.
+    size_t firstFree = base + 1 + prototype.m_ParameterCount + (prototype.m_bVarargs ? 1 : 0);
+    for (size_t slot = firstFree; slot < top; ++slot)
+        if (!thread.m_Stack[slot].IsNull())
+            thread.Machine().Assign(thread.m_Stack[slot], SValue());
+    ++closure.m_RefCount;
+    SFrame frame{&closure, base, top, resultSlot};
+    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
+    frame.m_bEntry = bEntry;
+    thread.m_Frames.push_back(frame);
+    return ECallSetup::Pushed;
+}
+
+ECallSetup CallNative(CThread& thread, CNativeClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot)
+{
+    if (thread.m_Frames.size() >= MAX_FRAMES)
+        return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
+    // The frame lets error levels show the native function.
+    ++closure.m_RefCount;
+    SFrame frame{&closure, base, base + argumentCount, resultSlot};
+    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
+    thread.m_Frames.push_back(frame);
+    CNativeCall call(thread, base, argumentCount);
+    ENativeResult outcome = closure.Function()(call);
+    thread.m_Frames.pop_back();
+    thread.Machine().Release(&closure);
+    if (outcome == ENativeResult::Error)
+        return ECallSetup::Failed;
+    StoreResult(thread, resultSlot, call.TakeResult());
+    return ECallSetup::Done;
+}
+
+} // namespace
+
+ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry)
+{
+    const SValue& callee = thread.m_Stack[calleeSlot];
+    switch (callee.m_Tag)
+    {
+    case ETag::Closure:
+        return PushClosureFrame(thread, *static_cast<CClosure*>(callee.m_pObject), calleeSlot + 1, argumentCount,
+                                resultSlot, bEntry);
+    case ETag::NativeClosure:
+        return CallNative(thread, *static_cast<CNativeClosure*>(callee.m_pObject), calleeSlot + 1, argumentCount,
+                          resultSlot);
+    default:
+    {
+        std::u16string message = u"cannot call a value of type '";
+        message += TypeName(callee);
+        message += u"'";
+        thread.ThrowText(message);
+        return ECallSetup::Failed;
+    }
+    }
+}
+
+bool CallValue(CThread& thread, size_t calleeSlot, uint32_t argumentCount, SValue& result)
+{
+    ECallSetup setup = SetUpCall(thread, calleeSlot, argumentCount, calleeSlot, true);
+    if (setup == ECallSetup::Failed)
+        return false;
+    if (setup == ECallSetup::Pushed && !Execute(thread))
+        return false;
+    result = thread.m_Stack[calleeSlot];
+    thread.m_Stack[calleeSlot] = SValue();
+    return true;
+}
+
+CNativeCall::~CNativeCall()
+{
+    m_Thread.Machine().Release(m_Result);
+}
+
+const SValue& CNativeCall::GetArgument(uint32_t index) const
+{
+    return m_Thread.m_Stack[m_Base + index - 1];
+}
+
+ENativeResult CNativeCall::Return(const SValue& value)
+{
+    m_Thread.Machine().Assign(m_Result, value);
+    return ENativeResult::Result;
+}
+
+ENativeResult CNativeCall::ThrowError(std::u16string_view message)
+{
+    m_Thread.ThrowText(message);
+    return ENativeResult::Error;
+}
+
+SValue CNativeCall::TakeResult()
+{
+    SValue result = m_Result;
+    m_Result = SValue();
+    return result;
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,374 @@
+#include "Objects/Array.h"
+#include "Objects/Closure.h"
+#include "Objects/Machine.h"
+#include "Objects/Prototype.h"
+#include "Objects/String.h"
+#include "Objects/Table.h"
+#include "Objects/ThreadState.h"
+#include "VM/Interpreter.h"
+#include "VM/Operations.h"
+#include "VM/Values.h"
+
+#include <bit>
+
+namespace Tessel3D::Squirrel
+{
+
+namespace
+{
+
+// Drops the top frame: its registers, its traps and its reference to the callee.
+void PopFrame(CThread& thread)
+{
+    SFrame frame = thread.m_Frames.back();
+    thread.m_Frames.pop_back();
+    CMachine& machine = thread.Machine();
+    for (size_t slot = frame.m_Base; slot < frame.m_Top; ++slot)
+        if (!thread.m_Stack[slot].IsNull())
+            machine.Assign(thread.m_Stack[slot], SValue());
+    if (thread.m_Traps.size() > frame.m_TrapBase)
+        thread.m_Traps.resize(frame.m_TrapBase);
+    machine.Release(frame.m_pCallee);
+}
+
+bool TypeOfValue(CThread& thread, const SValue& value, SValue& result)
+{
+    CString* pName = CString::New(thread.Machine(), TypeName(value));
+    if (!pName)
+        return thread.ThrowText(u"out of memory");
+    result = MakeValue(pName);
+    return true;
+}
+
+bool NewObject(CThread& thread, SObject* pObject, SValue& result)
+{
+    if (!pObject)
+        return thread.ThrowText(u"out of memory");
+    result = MakeValue(pObject);
+    return true;
+}
+
+// One step of foreach: the next key and value of the container after state, or
+// false at the end (bDone false means an error was raised).
+bool IterateStep(CThread& thread, const SValue& container, SValue& state, const SValue& lastKey, SValue& key,
+                 SValue& value, bool& bFailed)
+{
+    bFailed = false;
+    int64_t position = state.IsNull() ? 0 : state.m_Integer;
+    switch (container.m_Tag)
+    {
+    case ETag::Array:
+    {
+        const CArray& array = *static_cast<const CArray*>(container.m_pObject);
+        if (uint64_t(position) >= array.Size())
+            return false;
+        key = SValue::FromInteger(position);
+        value = array.At(size_t(position));
+        AddRef(value);
+        state = SValue::FromInteger(position + 1);
+        return true;
+    }
+    case ETag::String:
+    {
+        std::u16string_view units = static_cast<const CString*>(container.m_pObject)->Units();
+        if (uint64_t(position) >= units.size())
+            return false;
+        key = SValue::FromInteger(position);
+        value = SValue::FromInteger(units[size_t(position)]);
+        state = SValue::FromInteger(position + 1);
+        return true;
+    }
+    case ETag::Table:
+    {
+        const CTable& table = *static_cast<const CTable*>(container.m_pObject);
+        uint64_t tableState = uint64_t(position);
+        std::optional<uint32_t> number = table.Next(tableState, lastKey);
+        if (!number)
+            return false;
+        const CTable::SEntry& entry = table.Entry(*number);
+        key = entry.m_Key;
+        value = entry.m_Value;
+        AddRef(key);
+        AddRef(value);
+        state = SValue::FromInteger(int64_t(tableState));
+        return true;
+    }
+    default:
+    {
+        std::u16string message = u"cannot iterate a '";
+        message += TypeName(container);
+        message += u"'";
+        bFailed = !thread.ThrowText(message);
+        return false;
+    }
+    }
+}
+
+} // namespace
+
+bool Execute(CThread& thread)
+{
+    CMachine& machine = thread.Machine();
+    std::vector<SValue>& stack = thread.m_Stack;
+    const size_t entryFrame = thread.m_Frames.size() - 1;
+    const size_t entryTraps = thread.m_Traps.size();
+
+    const CPrototype* pPrototype = nullptr;
+    size_t base = 0;
+    uint32_t pc = 0;
+    auto loadFrame = [&]
+    {
+        const SFrame& frame = thread.m_Frames.back();
+        pPrototype = &static_cast<CClosure*>(frame.m_pCallee)->Prototype();
+        base = frame.m_Base;
+        pc = frame.m_Pc;
+    };
+    auto reg = [&](uint8_t index) -> SValue& { return stack[base + index]; };
+    auto literal = [&](int32_t index) -> const SValue& { return pPrototype->m_Literals[size_t(index)]; };
+    auto store = [&](uint8_t index, SValue owned) { StoreOwned(thread, base + index, owned); };
+
+    loadFrame();
+    for (;;)
+    {
+        const SInstruction instruction = pPrototype->m_Code[pc++];
+        // Kept current so an error raised now records where it happened.
+        thread.m_Frames.back().m_Pc = pc;
+        const uint8_t a = instruction.m_A;
+        SValue result;
+        bool bOk = true;
+        switch (instruction.m_Op)
+        {
+        case EOpcode::LoadNull:
+            store(a, SValue());
+            break;
+        case EOpcode::LoadBool:
+            store(a, SValue::FromBool(instruction.m_B != 0));
+            break;
+        case EOpcode::LoadInt:
+            store(a, SValue::FromInteger(instruction.m_D));
+            break;
+        case EOpcode::LoadFloat:
+            store(a, SValue::FromFloat(std::bit_cast<float>(instruction.m_D)));
+            break;
+        case EOpcode::LoadK:
+            machine.Assign(reg(a), literal(instruction.m_D));
+            break;
+        case EOpcode::Move:
+            machine.Assign(reg(a), reg(instruction.m_B));
+            break;
+        case EOpcode::LoadRoot:
+            if (CTable* pRoot = thread.RootTable())
+                machine.Assign(reg(a), MakeValue(pRoot));
+            else
+                store(a, SValue());
+            break;
+        case EOpcode::GetName:
+            bOk = GetName(thread, reg(0), literal(instruction.m_D), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::SetName:
+            bOk = SetName(thread, reg(0), literal(instruction.m_D), reg(a));
+            break;
+        case EOpcode::Get:
+            bOk = GetSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Set:
+            bOk = SetSlot(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C));
+            break;
+        case EOpcode::NewSlot:
+            bOk = NewSlot(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C));
+            break;
+        case EOpcode::Delete:
+            bOk = DeleteSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Add:
+        case EOpcode::Sub:
+        case EOpcode::Mul:
+        case EOpcode::Div:
+        case EOpcode::Mod:
+        case EOpcode::BAnd:
+        case EOpcode::BOr:
+        case EOpcode::BXor:
+        case EOpcode::Shl:
+        case EOpcode::Shr:
+        case EOpcode::UShr:
+            bOk = Arithmetic(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::AddI:
+            bOk = Arithmetic(thread, EOpcode::Add, reg(instruction.m_B), SValue::FromInteger(instruction.m_D), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Unm:
+            bOk = Negate(thread, reg(instruction.m_B), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Not:
+            store(a, SValue::FromBool(!IsTruthy(reg(instruction.m_B))));
+            break;
+        case EOpcode::BNot:
+            bOk = BitNot(thread, reg(instruction.m_B), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Eq:
+        case EOpcode::Ne:
+            store(a, SValue::FromBool(AreEqual(reg(instruction.m_B), reg(instruction.m_C)) ==
+                                      (instruction.m_Op == EOpcode::Eq)));
+            break;
+        case EOpcode::Lt:
+        case EOpcode::Le:
+        case EOpcode::Gt:
+        case EOpcode::Ge:
+            bOk = Ordering(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Cmp3:
+            bOk = ThreeWay(thread, reg(instruction.m_B), reg(instruction.m_C), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::In:
+        {
+            bool bFound = false;
+            bOk = HasSlot(thread, reg(instruction.m_C), reg(instruction.m_B), bFound);
+            if (bOk)
+                store(a, SValue::FromBool(bFound));
+            break;
+        }
+        case EOpcode::TypeOf:
+            bOk = TypeOfValue(thread, reg(instruction.m_B), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Jmp:
+            pc += uint32_t(instruction.m_D);
+            break;
+        case EOpcode::JTrue:
+        case EOpcode::JFalse:
+            if (IsTruthy(reg(a)) == (instruction.m_Op == EOpcode::JTrue))
+                pc += uint32_t(instruction.m_D);
+            break;
+        case EOpcode::PrepCall:
+        {
+            SValue object = reg(instruction.m_B);
+            AddRef(object);
+            bOk = GetSlot(thread, object, reg(instruction.m_C), result);
+            if (bOk)
+            {
+                store(a, result);
+                store(uint8_t(a + 1), object);
+            }
+            else
+                machine.Release(object);
+            break;
+        }
+        case EOpcode::PrepCallName:
+            bOk = GetName(thread, reg(0), literal(instruction.m_D), result);
+            if (bOk)
+            {
+                store(a, result);
+                machine.Assign(reg(uint8_t(a + 1)), reg(0));
+            }
+            break;
+        case EOpcode::Call:
+        {
+            size_t resultSlot = instruction.m_C == NO_REGISTER ? CThread::NO_RESULT : base + instruction.m_C;
+            ECallSetup setup = SetUpCall(thread, base + a, instruction.m_B, resultSlot, false);
+            bOk = setup != ECallSetup::Failed;
+            if (setup == ECallSetup::Pushed)
+                loadFrame();
+            break;
+        }
+        case EOpcode::Return:
+        {
+            SValue value = instruction.m_B ? reg(a) : SValue();
+            AddRef(value);
+            SFrame frame = thread.m_Frames.back();
+            PopFrame(thread);
+            if (frame.m_ResultSlot == CThread::NO_RESULT)
+                machine.Release(value);
+            else
+                StoreOwned(thread, frame.m_ResultSlot, value);
+            if (frame.m_bEntry)
+                return true;
+            loadFrame();
+            break;
+        }
+        case EOpcode::Closure:
+            bOk = NewObject(thread, CClosure::New(machine, pPrototype->m_Functions[size_t(instruction.m_D)]), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::NewTable:
+            bOk = NewObject(thread, CTable::New(machine, uint32_t(instruction.m_D)), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::NewArray:
+            bOk = NewObject(thread, CArray::New(machine, 0), result);
+            if (bOk)
+                store(a, result);
+            break;
+        case EOpcode::Append:
+            bOk = static_cast<CArray*>(reg(a).m_pObject)->Append(machine, reg(instruction.m_B)) ||
+                  thread.ThrowText(u"out of memory");
+            break;
+        case EOpcode::PushTrap:
+            thread.m_Traps.push_back({thread.m_Frames.size() - 1, base + a, pc + uint32_t(instruction.m_D)});
+            break;
+        case EOpcode::PopTrap:
+            thread.m_Traps.resize(thread.m_Traps.size() - instruction.m_B);
+            break;
+        case EOpcode::Throw:
+            bOk = thread.Throw(reg(a));
+            break;
+        case EOpcode::Foreach:
+        {
+            SValue key;
+            SValue value;
+            bool bFailed = false;
+            SValue state = reg(uint8_t(a + 1));
+            if (IterateStep(thread, reg(a), state, reg(instruction.m_B), key, value, bFailed))
+            {
+                store(uint8_t(a + 1), state);
+                store(instruction.m_B, key);
+                store(uint8_t(instruction.m_B + 1), value);
+            }
+            else if (bFailed)
+                bOk = false;
+            else
+                pc += uint32_t(instruction.m_D);
+            break;
+        }
+        }
+        if (bOk)
+            continue;
+
+        // An error: continue at the innermost trap of this Execute, or leave it.
+        if (thread.m_Traps.size() <= entryTraps)
+        {
+            while (thread.m_Frames.size() > entryFrame)
+                PopFrame(thread);
+            return false;
+        }
+        STrap trap = thread.m_Traps.back();
+        thread.m_Traps.pop_back();
+        while (thread.m_Frames.size() - 1 > trap.m_FrameIndex)
+            PopFrame(thread);
+        machine.Assign(stack[trap.m_ErrorSlot], thread.LastError());
+        thread.m_Frames.back().m_Pc = trap.m_HandlerPc;
+        loadFrame();
+    }
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,34 @@
+#pragma once
+// The interpreter's entry points.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Tessel3D::Squirrel
+{
+
+class CThread;
+struct SValue;
+
+// Calls the value in calleeSlot with this and the arguments in the argumentCount
+// slots after it (this included). On success result receives the returned value
+// with a reference the caller owns; on failure the error is the thread's.
+bool CallValue(CThread& thread, size_t calleeSlot, uint32_t argumentCount, SValue& result);
+
+enum class ECallSetup : uint8_t
+{
+    Pushed, // a script closure's frame is on the stack, ready to run
+    Done,   // a native function ran; its result is stored
+    Failed, // the error is raised
+};
+
+// Prepares a call of the value in calleeSlot: a frame for a script closure (the
+// outermost one of an Execute when bEntry), an immediate call for a native one.
+// The result goes to resultSlot, or is dropped when it is CThread::NO_RESULT.
+ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry);
+
+// Runs the frame on top of the thread's stack, and the calls it makes, until it
+// returns (true) or an error leaves it (false).
+bool Execute(CThread& thread);
+
+} // namespace Tessel3D::Squirrel

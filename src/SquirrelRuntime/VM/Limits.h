@@ -1,0 +1,16 @@
+#pragma once
+// The limits scripts run into, with the errors they give.
+
+#include <cstddef>
+
+namespace Tessel3D::Squirrel
+{
+
+constexpr size_t MAX_REGISTERS = 255;        // "too many local variables"
+constexpr size_t MAX_PARAMETERS = 250;       // "too many parameters"
+constexpr size_t MAX_NESTING = 200;          // "script nested too deeply"
+constexpr size_t INITIAL_STACK_SLOTS = 1024; //
+constexpr size_t MAX_STACK_SLOTS = 1u << 20; // "stack overflow"
+constexpr size_t MAX_FRAMES = 100000;        // "stack overflow"
+
+} // namespace Tessel3D::Squirrel

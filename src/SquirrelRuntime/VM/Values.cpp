@@ -1,0 +1,152 @@
+#include "VM/Values.h"
+
+#include "Objects/Machine.h"
+#include "Objects/String.h"
+#include "Objects/ThreadState.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+namespace Tessel3D::Squirrel
+{
+
+namespace
+{
+
+void AppendAscii(std::u16string& text, const char* ascii)
+{
+    for (; *ascii; ++ascii)
+        text += char16_t(*ascii);
+}
+
+} // namespace
+
+std::u16string_view TypeName(const SValue& value)
+{
+    switch (value.m_Tag)
+    {
+    case ETag::Null:
+        return u"null";
+    case ETag::Bool:
+        return u"bool";
+    case ETag::Integer:
+        return u"integer";
+    case ETag::Float:
+        return u"float";
+    case ETag::UserPointer:
+        return u"userpointer";
+    case ETag::String:
+        return u"string";
+    case ETag::Table:
+        return u"table";
+    case ETag::Array:
+        return u"array";
+    case ETag::Closure:
+    case ETag::NativeClosure:
+        return u"function";
+    case ETag::Prototype:
+        break;
+    }
+    return u"prototype";
+}
+
+bool IsTruthy(const SValue& value)
+{
+    switch (value.m_Tag)
+    {
+    case ETag::Null:
+        return false;
+    case ETag::Bool:
+        return value.m_Bool;
+    case ETag::Integer:
+        return value.m_Integer != 0;
+    case ETag::Float:
+        return value.m_Float != 0.0f;
+    default:
+        return true;
+    }
+}
+
+void AppendText(std::u16string& text, const SValue& value)
+{
+    char buffer[64];
+    switch (value.m_Tag)
+    {
+    case ETag::Null:
+        AppendAscii(text, "null");
+        return;
+    case ETag::Bool:
+        AppendAscii(text, value.m_Bool ? "true" : "false");
+        return;
+    case ETag::Integer:
+        std::snprintf(buffer, sizeof(buffer), "%" PRId64, value.m_Integer);
+        break;
+    case ETag::Float:
+        std::snprintf(buffer, sizeof(buffer), "%g", double(value.m_Float));
+        break;
+    case ETag::String:
+        text += static_cast<const CString*>(value.m_pObject)->Units();
+        return;
+    default:
+        text += u"(";
+        text += TypeName(value);
+        std::snprintf(buffer, sizeof(buffer), " : 0x%016" PRIxPTR ")",
+                      reinterpret_cast<uintptr_t>(value.m_pUserPointer));
+        break;
+    }
+    AppendAscii(text, buffer);
+}
+
+bool ToStringValue(CThread& thread, const SValue& value, SValue& result)
+{
+    if (value.m_Tag == ETag::String)
+    {
+        AddRef(value);
+        result = value;
+        return true;
+    }
+    std::u16string text;
+    AppendText(text, value);
+    CString* pString = CString::New(thread.Machine(), text);
+    if (!pString)
+        return thread.ThrowText(u"out of memory");
+    result = MakeValue(pString);
+    return true;
+}
+
+bool AreEqual(const SValue& a, const SValue& b)
+{
+    if (a.m_Tag == ETag::Integer && b.m_Tag == ETag::Float)
+        return float(a.m_Integer) == b.m_Float;
+    if (a.m_Tag == ETag::Float && b.m_Tag == ETag::Integer)
+        return a.m_Float == float(b.m_Integer);
+    if (a.m_Tag != b.m_Tag)
+        return false;
+    switch (a.m_Tag)
+    {
+    case ETag::Null:
+        return true;
+    case ETag::Bool:
+        return a.m_Bool == b.m_Bool;
+    case ETag::Integer:
+        return a.m_Integer == b.m_Integer;
+    case ETag::Float:
+        return a.m_Float == b.m_Float;
+    case ETag::UserPointer:
+        return a.m_pUserPointer == b.m_pUserPointer;
+    case ETag::String:
+        return CString::Equal(*static_cast<const CString*>(a.m_pObject), *static_cast<const CString*>(b.m_pObject));
+    default:
+        return a.m_pObject == b.m_pObject;
+    }
+}
+
+void StoreOwned(CThread& thread, size_t slot, SValue owned)
+{
+    SValue old = thread.m_Stack[slot];
+    thread.m_Stack[slot] = owned;
+    thread.Machine().Release(old);
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,36 @@
+#pragma once
+// What the interpreter needs to know about any value: its type name, its truth,
+// its text, and equality.
+
+#include "Objects/Value.h"
+
+#include <string>
+#include <string_view>
+
+namespace Tessel3D::Squirrel
+{
+
+class CThread;
+
+// The name typeof gives.
+std::u16string_view TypeName(const SValue& value);
+
+// null, false, 0 and 0.0 are false; everything else is true.
+bool IsTruthy(const SValue& value);
+
+// The text of a value: numbers in decimal (floats like C's %g), strings as they are,
+// objects in their pointer form "(table : 0x...)".
+void AppendText(std::u16string& text, const SValue& value);
+
+// The text as a new string, with a reference the caller owns; false with the error
+// raised when memory runs out.
+bool ToStringValue(CThread& thread, const SValue& value, SValue& result);
+
+// ==: numbers by value across integer and float, strings by content, the rest by
+// kind and identity.
+bool AreEqual(const SValue& a, const SValue& b);
+
+// Stores a value whose reference the caller hands over, releasing the old one.
+void StoreOwned(CThread& thread, size_t slot, SValue owned);
+
+} // namespace Tessel3D::Squirrel
