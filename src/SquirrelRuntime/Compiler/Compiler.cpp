@@ -1,0 +1,169 @@
+#include "Compiler/Compiler.h"
+
+#include "Compiler/Parser.h"
+#include "Objects/Prototype.h"
+#include "VM/Limits.h"
+
+namespace Tessel3D::Squirrel
+{
+
+CPrototype* Compile(CMachine& machine, std::u16string text, std::u16string_view sourceName, SCompileError& error)
+{
+    try
+    {
+        CParser parser(machine, std::move(text), sourceName);
+        return parser.ParseMain();
+    }
+    catch (const CCompileFailure& failure)
+    {
+        error = {failure.m_Message, failure.m_Line, failure.m_Column};
+        return nullptr;
+    }
+}
+
+CParser::CParser(CMachine& machine, std::u16string text, std::u16string_view sourceName)
+    : m_Machine(machine), m_Tokens(std::move(text)), m_SourceName(sourceName)
+{
+}
+
+CPrototype* CParser::ParseMain()
+{
+    CFunctionState main(m_Machine, m_Tokens, u"main", m_SourceName);
+    main.Prototype().m_bVarargs = true;
+    main.PushTemp();
+    main.DeclareLocal(u"vargv");
+    m_pFunction = &main;
+    ParseStatementSequence(TK_EOF);
+    main.Emit(EOpcode::Return);
+    return main.Finish();
+}
+
+uint8_t CParser::PushFunctionClosure(std::u16string name)
+{
+    SNestingGuard guard(*this);
+    CFunctionState* pParent = m_pFunction;
+    CFunctionState function(m_Machine, m_Tokens, std::move(name), m_SourceName);
+    m_pFunction = &function;
+    CPrototype& prototype = function.Prototype();
+    m_Tokens.Expect('(');
+    while (!m_Tokens.Is(')'))
+    {
+        if (m_Tokens.Is(TK_VARPARAMS))
+        {
+            m_Tokens.Next();
+            if (!m_Tokens.Is(')'))
+                m_Tokens.Fail("'...' must be the last parameter");
+            prototype.m_bVarargs = true;
+            break;
+        }
+        if (prototype.m_ParameterCount == MAX_PARAMETERS)
+            m_Tokens.Fail("too many parameters");
+        function.PushTemp();
+        function.DeclareLocal(m_Tokens.ExpectIdentifier());
+        ++prototype.m_ParameterCount;
+        if (!m_Tokens.Is(','))
+            break;
+        m_Tokens.Next();
+    }
+    m_Tokens.Expect(')');
+    if (prototype.m_bVarargs)
+    {
+        function.PushTemp();
+        function.DeclareLocal(u"vargv");
+    }
+    function.SetLine(m_Tokens.Line());
+    m_Tokens.Expect('{');
+    ParseStatementSequence('}');
+    function.SetLine(m_Tokens.Line());
+    function.Emit(EOpcode::Return);
+    m_Tokens.Next();
+    CPrototype* pPrototype = function.Finish();
+    m_pFunction = pParent;
+    int32_t index = pParent->AddFunction(pPrototype);
+    uint8_t reg = pParent->PushTemp();
+    pParent->Emit(EOpcode::Closure, reg, 0, 0, index);
+    return reg;
+}
+
+SExpr CParser::ParseFunction(std::u16string name)
+{
+    return Temp(PushFunctionClosure(std::move(name)));
+}
+
+SExpr CParser::ParseTable()
+{
+    CFunctionState& function = Function();
+    uint8_t table = function.PushTemp();
+    size_t newTable = function.Emit(EOpcode::NewTable, table);
+    int32_t count = 0;
+    while (!m_Tokens.Is('}'))
+    {
+        if (m_Tokens.Is(TK_EOF))
+            m_Tokens.Expect('}');
+        uint8_t key = function.PushTemp();
+        if (m_Tokens.Is(TK_FUNCTION))
+        {
+            m_Tokens.Next();
+            std::u16string name = m_Tokens.ExpectIdentifier();
+            function.EmitLoadString(key, name);
+            PushFunctionClosure(std::move(name));
+        }
+        else
+        {
+            if (m_Tokens.Is('['))
+            {
+                m_Tokens.Next();
+                function.SetTop(key);
+                SExpr keyExpr = ParseExpression();
+                ToNewTemp(keyExpr);
+                m_Tokens.Expect(']');
+                m_Tokens.Expect('=');
+            }
+            else if (m_Tokens.Is(TK_STRING_LITERAL))
+            {
+                // The JSON form, "key": value.
+                function.EmitLoadString(key, m_Tokens.Text());
+                m_Tokens.Next();
+                m_Tokens.Expect(':');
+            }
+            else
+            {
+                function.EmitLoadString(key, m_Tokens.ExpectIdentifier());
+                m_Tokens.Expect('=');
+            }
+            SExpr value = ParseAssignment();
+            ToNewTemp(value);
+        }
+        SetLine();
+        function.Emit(EOpcode::NewSlot, table, key, uint8_t(key + 1));
+        function.SetTop(key);
+        ++count;
+        if (m_Tokens.Is(','))
+            m_Tokens.Next();
+    }
+    m_Tokens.Next();
+    function.SetOperandD(newTable, count);
+    return Temp(table);
+}
+
+SExpr CParser::ParseArray()
+{
+    CFunctionState& function = Function();
+    uint8_t array = function.PushTemp();
+    function.Emit(EOpcode::NewArray, array);
+    while (!m_Tokens.Is(']'))
+    {
+        if (m_Tokens.Is(TK_EOF))
+            m_Tokens.Expect(']');
+        SExpr value = ParseAssignment();
+        SetLine();
+        function.Emit(EOpcode::Append, array, ToNewTemp(value));
+        function.SetTop(uint8_t(array + 1));
+        if (m_Tokens.Is(','))
+            m_Tokens.Next();
+    }
+    m_Tokens.Next();
+    return Temp(array);
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,572 @@
+#include "Compiler/Parser.h"
+#include "VM/Limits.h"
+
+#include <bit>
+#include <initializer_list>
+
+namespace Tessel3D::Squirrel
+{
+
+namespace
+{
+
+struct SBinaryOperator
+{
+    int32_t m_Token;
+    EOpcode m_Op;
+};
+
+// From | (lowest) to * / % (highest).
+const std::initializer_list<SBinaryOperator> BINARY_LEVELS[] = {
+    {{'|', EOpcode::BOr}},
+    {{'^', EOpcode::BXor}},
+    {{'&', EOpcode::BAnd}},
+    {{TK_EQ, EOpcode::Eq}, {TK_NE, EOpcode::Ne}, {TK_3WAYSCMP, EOpcode::Cmp3}},
+    {{'<', EOpcode::Lt}, {TK_LE, EOpcode::Le}, {'>', EOpcode::Gt}, {TK_GE, EOpcode::Ge}},
+    {{TK_SHIFTL, EOpcode::Shl}, {TK_SHIFTR, EOpcode::Shr}, {TK_USHIFTR, EOpcode::UShr}},
+    {{'+', EOpcode::Add}, {'-', EOpcode::Sub}},
+    {{'*', EOpcode::Mul}, {'/', EOpcode::Div}, {'%', EOpcode::Mod}},
+};
+constexpr int BINARY_LEVEL_COUNT = int(std::size(BINARY_LEVELS));
+
+const SBinaryOperator COMPOUND_ASSIGNMENTS[] = {
+    {TK_PLUSEQ, EOpcode::Add}, {TK_MINUSEQ, EOpcode::Sub}, {TK_MULEQ, EOpcode::Mul},
+    {TK_DIVEQ, EOpcode::Div},  {TK_MODEQ, EOpcode::Mod},
+};
+
+} // namespace
+
+CParser::SNestingGuard::SNestingGuard(CParser& parser) : m_Parser(parser)
+{
+    if (++m_Parser.m_Depth > MAX_NESTING)
+        m_Parser.m_Tokens.Fail("script nested too deeply");
+}
+
+uint8_t CParser::ToAnyReg(SExpr& expr)
+{
+    CFunctionState& function = Function();
+    switch (expr.m_Kind)
+    {
+    case SExpr::EKind::Local:
+    case SExpr::EKind::Temp:
+        return expr.m_Reg;
+    case SExpr::EKind::Name:
+    {
+        uint8_t reg = function.PushTemp();
+        function.Emit(EOpcode::GetName, reg, 0, 0, expr.m_Literal);
+        expr = Temp(reg);
+        return reg;
+    }
+    case SExpr::EKind::Indexed:
+    {
+        // The object and key registers are the top temporaries, or locals.
+        uint8_t mark = function.Top();
+        if (!function.IsLocal(expr.m_Key))
+            mark = expr.m_Key;
+        if (!function.IsLocal(expr.m_Reg))
+            mark = expr.m_Reg;
+        function.SetTop(mark);
+        uint8_t reg = function.PushTemp();
+        function.Emit(EOpcode::Get, reg, expr.m_Reg, expr.m_Key);
+        expr = Temp(reg);
+        return reg;
+    }
+    }
+    return 0;
+}
+
+uint8_t CParser::ToNewTemp(SExpr& expr)
+{
+    if (expr.m_Kind != SExpr::EKind::Local)
+        return ToAnyReg(expr);
+    uint8_t reg = Function().PushTemp();
+    Function().Emit(EOpcode::Move, reg, expr.m_Reg);
+    expr = Temp(reg);
+    return reg;
+}
+
+void CParser::ToReg(SExpr& expr, uint8_t target)
+{
+    uint8_t reg = ToAnyReg(expr);
+    if (reg != target)
+        Function().Emit(EOpcode::Move, target, reg);
+    Function().SetTop(uint8_t(target + 1));
+}
+
+SExpr CParser::KeepValue(uint8_t mark, uint8_t valueReg)
+{
+    CFunctionState& function = Function();
+    function.SetTop(mark);
+    if (function.IsLocal(valueReg))
+        return {SExpr::EKind::Local, valueReg};
+    uint8_t reg = function.PushTemp();
+    if (reg != valueReg)
+        function.Emit(EOpcode::Move, reg, valueReg);
+    return Temp(reg);
+}
+
+void CParser::RequirePlace(const SExpr& expr)
+{
+    if (expr.m_Kind == SExpr::EKind::Temp || (expr.m_Kind == SExpr::EKind::Local && expr.m_Reg == 0))
+        m_Tokens.Fail("invalid assignment target");
+}
+
+uint8_t CParser::LoadPlace(const SExpr& place)
+{
+    CFunctionState& function = Function();
+    uint8_t reg = function.PushTemp();
+    if (place.m_Kind == SExpr::EKind::Local)
+        function.Emit(EOpcode::Move, reg, place.m_Reg);
+    else if (place.m_Kind == SExpr::EKind::Name)
+        function.Emit(EOpcode::GetName, reg, 0, 0, place.m_Literal);
+    else
+        function.Emit(EOpcode::Get, reg, place.m_Reg, place.m_Key);
+    return reg;
+}
+
+void CParser::StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot)
+{
+    CFunctionState& function = Function();
+    switch (place.m_Kind)
+    {
+    case SExpr::EKind::Local:
+        if (place.m_Reg != valueReg)
+            function.Emit(EOpcode::Move, place.m_Reg, valueReg);
+        return;
+    case SExpr::EKind::Name:
+        if (!bNewSlot)
+        {
+            function.Emit(EOpcode::SetName, valueReg, 0, 0, place.m_Literal);
+            return;
+        }
+        {
+            // name <- value makes a slot of this.
+            uint8_t key = function.PushTemp();
+            function.Emit(EOpcode::LoadK, key, 0, 0, place.m_Literal);
+            function.Emit(EOpcode::NewSlot, 0, key, valueReg);
+            function.SetTop(key);
+        }
+        return;
+    case SExpr::EKind::Indexed:
+        function.Emit(bNewSlot ? EOpcode::NewSlot : EOpcode::Set, place.m_Reg, place.m_Key, valueReg);
+        return;
+    case SExpr::EKind::Temp:
+        return;
+    }
+}
+
+SExpr CParser::ParseExpression()
+{
+    uint8_t mark = Function().Top();
+    SExpr expr = ParseAssignment();
+    while (m_Tokens.Is(','))
+    {
+        m_Tokens.Next();
+        ToAnyReg(expr);
+        Function().SetTop(mark);
+        expr = ParseAssignment();
+    }
+    return expr;
+}
+
+SExpr CParser::ParseAssignment()
+{
+    SNestingGuard guard(*this);
+    uint8_t mark = Function().Top();
+    SExpr place = ParseTernary();
+    int32_t token = m_Tokens.Token();
+    if (token == '=' || token == TK_NEWSLOT)
+    {
+        RequirePlace(place);
+        m_Tokens.Next();
+        SExpr value = ParseAssignment();
+        uint8_t valueReg = ToAnyReg(value);
+        SetLine();
+        StorePlace(place, valueReg, token == TK_NEWSLOT);
+        if (place.m_Kind == SExpr::EKind::Local)
+            return KeepValue(mark, place.m_Reg);
+        return KeepValue(mark, valueReg);
+    }
+    for (const SBinaryOperator& compound : COMPOUND_ASSIGNMENTS)
+    {
+        if (token == compound.m_Token)
+        {
+            RequirePlace(place);
+            m_Tokens.Next();
+            return ParseCompoundAssignment(place, mark, compound.m_Op);
+        }
+    }
+    return place;
+}
+
+SExpr CParser::ParseCompoundAssignment(SExpr place, uint8_t mark, EOpcode op)
+{
+    CFunctionState& function = Function();
+    SExpr value = ParseAssignment();
+    uint8_t valueReg = ToAnyReg(value);
+    SetLine();
+    if (place.m_Kind == SExpr::EKind::Local)
+    {
+        function.Emit(op, place.m_Reg, place.m_Reg, valueReg);
+        return KeepValue(mark, place.m_Reg);
+    }
+    uint8_t reg = LoadPlace(place);
+    function.Emit(op, reg, reg, valueReg);
+    StorePlace(place, reg, false);
+    return KeepValue(mark, reg);
+}
+
+SExpr CParser::ParseIncrement(SExpr place, uint8_t mark, int32_t delta, bool bPostfix)
+{
+    RequirePlace(place);
+    CFunctionState& function = Function();
+    SetLine();
+    if (place.m_Kind == SExpr::EKind::Local && !bPostfix)
+    {
+        function.Emit(EOpcode::AddI, place.m_Reg, place.m_Reg, 0, delta);
+        return KeepValue(mark, place.m_Reg);
+    }
+    uint8_t old = LoadPlace(place);
+    if (!bPostfix)
+    {
+        function.Emit(EOpcode::AddI, old, old, 0, delta);
+        StorePlace(place, old, false);
+        return KeepValue(mark, old);
+    }
+    uint8_t updated = function.PushTemp();
+    function.Emit(EOpcode::AddI, updated, old, 0, delta);
+    StorePlace(place, updated, false);
+    return KeepValue(mark, old);
+}
+
+SExpr CParser::ParseTernary()
+{
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    SExpr condition = ParseOr();
+    if (!m_Tokens.Is('?'))
+        return condition;
+    m_Tokens.Next();
+    uint8_t conditionReg = ToAnyReg(condition);
+    size_t falseJump = function.EmitJump(EOpcode::JFalse, conditionReg);
+    function.SetTop(mark);
+    uint8_t target = function.PushTemp();
+    SExpr first = ParseAssignment();
+    ToReg(first, target);
+    size_t endJump = function.EmitJump(EOpcode::Jmp);
+    m_Tokens.Expect(':');
+    function.PatchJumpHere(falseJump);
+    SExpr second = ParseAssignment();
+    ToReg(second, target);
+    function.PatchJumpHere(endJump);
+    return Temp(target);
+}
+
+SExpr CParser::ParseOr()
+{
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    SExpr left = ParseAnd();
+    while (m_Tokens.Is(TK_OR))
+    {
+        m_Tokens.Next();
+        // The result is the first truthy operand, or the last one.
+        SExpr kept = KeepValue(mark, ToNewTemp(left));
+        uint8_t target = kept.m_Reg;
+        size_t jump = function.EmitJump(EOpcode::JTrue, target);
+        SExpr right = ParseAnd();
+        ToReg(right, target);
+        function.PatchJumpHere(jump);
+        left = Temp(target);
+    }
+    return left;
+}
+
+SExpr CParser::ParseAnd()
+{
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    SExpr left = ParseBinary(0);
+    for (;;)
+    {
+        if (m_Tokens.Is(TK_AND))
+        {
+            m_Tokens.Next();
+            SExpr kept = KeepValue(mark, ToNewTemp(left));
+            uint8_t target = kept.m_Reg;
+            size_t jump = function.EmitJump(EOpcode::JFalse, target);
+            SExpr right = ParseBinary(0);
+            ToReg(right, target);
+            function.PatchJumpHere(jump);
+            left = Temp(target);
+        }
+        else if (m_Tokens.Is(TK_IN))
+        {
+            m_Tokens.Next();
+            uint8_t key = ToAnyReg(left);
+            SExpr container = ParseBinary(0);
+            uint8_t containerReg = ToAnyReg(container);
+            SetLine();
+            function.SetTop(mark);
+            uint8_t target = function.PushTemp();
+            function.Emit(EOpcode::In, target, key, containerReg);
+            left = Temp(target);
+        }
+        else
+            return left;
+    }
+}
+
+SExpr CParser::ParseBinary(int level)
+{
+    if (level == BINARY_LEVEL_COUNT)
+        return ParsePrefix();
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    SExpr left = ParseBinary(level + 1);
+    for (;;)
+    {
+        const SBinaryOperator* pOperator = nullptr;
+        for (const SBinaryOperator& candidate : BINARY_LEVELS[level])
+            if (m_Tokens.Is(candidate.m_Token))
+                pOperator = &candidate;
+        if (!pOperator)
+            return left;
+        m_Tokens.Next();
+        uint8_t leftReg = ToAnyReg(left);
+        SExpr right = ParseBinary(level + 1);
+        uint8_t rightReg = ToAnyReg(right);
+        SetLine();
+        function.SetTop(mark);
+        uint8_t target = function.PushTemp();
+        function.Emit(pOperator->m_Op, target, leftReg, rightReg);
+        left = Temp(target);
+    }
+}
+
+SExpr CParser::ParsePrefix()
+{
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    int32_t token = m_Tokens.Token();
+    EOpcode op;
+    switch (token)
+    {
+    case '-':
+        op = EOpcode::Unm;
+        break;
+    case '!':
+        op = EOpcode::Not;
+        break;
+    case '~':
+        op = EOpcode::BNot;
+        break;
+    case TK_TYPEOF:
+        op = EOpcode::TypeOf;
+        break;
+    case TK_PLUSPLUS:
+    case TK_MINUSMINUS:
+    {
+        m_Tokens.Next();
+        SNestingGuard guard(*this);
+        return ParseIncrement(ParsePrefix(), mark, token == TK_PLUSPLUS ? 1 : -1, false);
+    }
+    case TK_DELETE:
+    {
+        m_Tokens.Next();
+        SExpr place = ParsePrefix();
+        if (place.m_Kind == SExpr::EKind::Local)
+            m_Tokens.Fail("cannot delete a local variable");
+        if (place.m_Kind != SExpr::EKind::Indexed)
+            m_Tokens.Fail("invalid assignment target");
+        SetLine();
+        function.SetTop(mark);
+        uint8_t target = function.PushTemp();
+        function.Emit(EOpcode::Delete, target, place.m_Reg, place.m_Key);
+        return Temp(target);
+    }
+    default:
+        return ParsePostfix();
+    }
+    m_Tokens.Next();
+    SNestingGuard guard(*this);
+    SExpr operand = ParsePrefix();
+    uint8_t operandReg = ToAnyReg(operand);
+    SetLine();
+    function.SetTop(mark);
+    uint8_t target = function.PushTemp();
+    function.Emit(op, target, operandReg);
+    return Temp(target);
+}
+
+SExpr CParser::ParsePostfix()
+{
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    SExpr expr = ParsePrimary();
+    for (;;)
+    {
+        switch (m_Tokens.Token())
+        {
+        case '.':
+        {
+            m_Tokens.Next();
+            uint8_t object = ToAnyReg(expr);
+            uint8_t key = function.PushTemp();
+            function.EmitLoadString(key, m_Tokens.ExpectIdentifier());
+            expr = {SExpr::EKind::Indexed, object, key};
+            break;
+        }
+        case '[':
+        {
+            m_Tokens.Next();
+            uint8_t object = ToAnyReg(expr);
+            SExpr keyExpr = ParseExpression();
+            uint8_t key = ToAnyReg(keyExpr);
+            m_Tokens.Expect(']');
+            expr = {SExpr::EKind::Indexed, object, key};
+            break;
+        }
+        case '(':
+            m_Tokens.Next();
+            expr = ParseCall(expr, mark);
+            break;
+        case TK_PLUSPLUS:
+        case TK_MINUSMINUS:
+            if (m_Tokens.NewlineBefore())
+                return expr;
+            m_Tokens.Next();
+            return ParseIncrement(expr, mark, m_Tokens.PreviousToken() == TK_PLUSPLUS ? 1 : -1, true);
+        default:
+            return expr;
+        }
+    }
+}
+
+SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
+{
+    CFunctionState& function = Function();
+    uint8_t base;
+    switch (callee.m_Kind)
+    {
+    case SExpr::EKind::Name:
+        base = function.PushTemp();
+        function.PushTemp();
+        function.Emit(EOpcode::PrepCallName, base, 0, 0, callee.m_Literal);
+        break;
+    case SExpr::EKind::Indexed:
+        // A method call: the object is this.
+        function.SetTop(mark);
+        base = function.PushTemp();
+        function.PushTemp();
+        function.Emit(EOpcode::PrepCall, base, callee.m_Reg, callee.m_Key);
+        break;
+    default:
+        base = ToNewTemp(callee);
+        function.Emit(EOpcode::Move, function.PushTemp(), 0);
+        break;
+    }
+    size_t count = 1;
+    while (!m_Tokens.Is(')'))
+    {
+        if (count > MAX_PARAMETERS)
+            m_Tokens.Fail("too many parameters");
+        SExpr argument = ParseAssignment();
+        ToNewTemp(argument);
+        ++count;
+        if (!m_Tokens.Is(','))
+            break;
+        m_Tokens.Next();
+    }
+    m_Tokens.Expect(')');
+    SetLine();
+    function.Emit(EOpcode::Call, base, uint8_t(count), base);
+    function.SetTop(uint8_t(base + 1));
+    return Temp(base);
+}
+
+SExpr CParser::ParsePrimary()
+{
+    CFunctionState& function = Function();
+    int32_t token = m_Tokens.Token();
+    switch (token)
+    {
+    case TK_IDENTIFIER:
+    {
+        std::u16string name = m_Tokens.Text();
+        m_Tokens.Next();
+        return ParseIdentifier(name);
+    }
+    case TK_THIS:
+        m_Tokens.Next();
+        return {SExpr::EKind::Local, 0};
+    case '(':
+    {
+        m_Tokens.Next();
+        SExpr inner = ParseExpression();
+        m_Tokens.Expect(')');
+        return inner;
+    }
+    case '{':
+        m_Tokens.Next();
+        return ParseTable();
+    case '[':
+        m_Tokens.Next();
+        return ParseArray();
+    case TK_FUNCTION:
+        m_Tokens.Next();
+        return ParseFunction(u"");
+    case TK_DOUBLE_COLON:
+    {
+        m_Tokens.Next();
+        uint8_t root = function.PushTemp();
+        function.Emit(EOpcode::LoadRoot, root);
+        uint8_t key = function.PushTemp();
+        function.EmitLoadString(key, m_Tokens.ExpectIdentifier());
+        return {SExpr::EKind::Indexed, root, key};
+    }
+    default:
+        break;
+    }
+    uint8_t reg = function.PushTemp();
+    SetLine();
+    switch (token)
+    {
+    case TK_INTEGER:
+        function.EmitLoadInteger(reg, m_Tokens.Integer());
+        break;
+    case TK_FLOAT:
+        function.Emit(EOpcode::LoadFloat, reg, 0, 0, std::bit_cast<int32_t>(float(m_Tokens.Float())));
+        break;
+    case TK_STRING_LITERAL:
+        function.EmitLoadString(reg, m_Tokens.Text());
+        break;
+    case TK_NULL:
+        function.Emit(EOpcode::LoadNull, reg);
+        break;
+    case TK_TRUE:
+    case TK_FALSE:
+        function.Emit(EOpcode::LoadBool, reg, token == TK_TRUE ? 1 : 0);
+        break;
+    case TK___LINE__:
+        function.EmitLoadInteger(reg, m_Tokens.Line());
+        break;
+    case TK___FILE__:
+        function.EmitLoadString(reg, m_SourceName);
+        break;
+    default:
+        m_Tokens.Fail("expression expected");
+    }
+    m_Tokens.Next();
+    return Temp(reg);
+}
+
+SExpr CParser::ParseIdentifier(std::u16string_view name)
+{
+    int local = Function().FindLocal(name);
+    if (local >= 0)
+        return {SExpr::EKind::Local, uint8_t(local)};
+    return {SExpr::EKind::Name, 0, 0, Function().StringLiteral(name)};
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,144 @@
+#include "Compiler/FunctionState.h"
+
+#include "Compiler/TokenStream.h"
+#include "Objects/Machine.h"
+#include "Objects/Prototype.h"
+#include "Objects/String.h"
+#include "VM/Limits.h"
+
+#include <limits>
+
+namespace Tessel3D::Squirrel
+{
+
+CFunctionState::CFunctionState(CMachine& machine, const CTokenStream& tokens, std::u16string name,
+                               std::u16string sourceName)
+    : m_Machine(machine), m_Tokens(tokens), m_pPrototype(CPrototype::New(machine))
+{
+    if (!m_pPrototype)
+        tokens.Fail("out of memory");
+    m_pPrototype->m_Name = std::move(name);
+    m_pPrototype->m_SourceName = std::move(sourceName);
+    PushTemp();
+    DeclareLocal(u"this");
+}
+
+CFunctionState::~CFunctionState()
+{
+    if (m_pPrototype)
+        m_Machine.Release(m_pPrototype);
+}
+
+uint8_t CFunctionState::PushTemp()
+{
+    if (m_Top >= MAX_REGISTERS)
+        m_Tokens.Fail("too many local variables");
+    ++m_Top;
+    if (m_Top > m_MaxTop)
+        m_MaxTop = m_Top;
+    return uint8_t(m_Top - 1);
+}
+
+void CFunctionState::DeclareLocal(std::u16string name)
+{
+    m_Locals.push_back(std::move(name));
+}
+
+int CFunctionState::FindLocal(std::u16string_view name) const
+{
+    for (size_t reg = m_Locals.size(); reg-- > 0;)
+        if (m_Locals[reg] == name)
+            return int(reg);
+    return -1;
+}
+
+void CFunctionState::CloseScope(size_t count)
+{
+    m_Locals.resize(count);
+    m_Top = uint8_t(count);
+}
+
+size_t CFunctionState::Emit(EOpcode op, uint8_t a, uint8_t b, uint8_t c, int32_t d)
+{
+    m_Code.push_back({op, a, b, c, d});
+    m_CodeLines.push_back(m_Line);
+    return m_Code.size() - 1;
+}
+
+void CFunctionState::PatchJump(size_t jump, size_t target)
+{
+    m_Code[jump].m_D = int32_t(int64_t(target) - int64_t(jump + 1));
+}
+
+void CFunctionState::EmitJumpTo(EOpcode op, uint8_t a, size_t target)
+{
+    PatchJump(Emit(op, a), target);
+}
+
+CFunctionState::SCut CFunctionState::Cut(size_t first)
+{
+    SCut cut{{m_Code.begin() + first, m_Code.end()}, {m_CodeLines.begin() + first, m_CodeLines.end()}};
+    m_Code.resize(first);
+    m_CodeLines.resize(first);
+    return cut;
+}
+
+void CFunctionState::Paste(const SCut& cut)
+{
+    m_Code.insert(m_Code.end(), cut.m_Code.begin(), cut.m_Code.end());
+    m_CodeLines.insert(m_CodeLines.end(), cut.m_Lines.begin(), cut.m_Lines.end());
+}
+
+void CFunctionState::EmitLoadInteger(uint8_t reg, int64_t value)
+{
+    if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
+    {
+        Emit(EOpcode::LoadInt, reg, 0, 0, int32_t(value));
+        return;
+    }
+    auto [found, bAdded] = m_IntegerLiterals.try_emplace(value, int32_t(m_pPrototype->m_Literals.size()));
+    if (bAdded)
+        m_pPrototype->m_Literals.push_back(SValue::FromInteger(value));
+    Emit(EOpcode::LoadK, reg, 0, 0, found->second);
+}
+
+void CFunctionState::EmitLoadString(uint8_t reg, std::u16string_view text)
+{
+    Emit(EOpcode::LoadK, reg, 0, 0, StringLiteral(text));
+}
+
+int32_t CFunctionState::StringLiteral(std::u16string_view text)
+{
+    auto [found, bAdded] = m_StringLiterals.try_emplace(std::u16string(text), 0);
+    if (!bAdded)
+        return found->second;
+    CString* pString = CString::New(m_Machine, text);
+    if (!pString)
+        m_Tokens.Fail("out of memory");
+    found->second = int32_t(m_pPrototype->m_Literals.size());
+    m_pPrototype->m_Literals.push_back(MakeValue(pString));
+    return found->second;
+}
+
+int32_t CFunctionState::AddFunction(CPrototype* pPrototype)
+{
+    m_pPrototype->m_Functions.push_back(pPrototype);
+    return int32_t(m_pPrototype->m_Functions.size() - 1);
+}
+
+CPrototype* CFunctionState::Finish()
+{
+    CPrototype& prototype = *m_pPrototype;
+    prototype.m_Code = std::move(m_Code);
+    for (uint32_t pc = 0; pc < m_CodeLines.size(); ++pc)
+        if (prototype.m_Lines.empty() || prototype.m_Lines.back().m_Line != m_CodeLines[pc])
+            prototype.m_Lines.push_back({pc, m_CodeLines[pc]});
+    prototype.m_RegisterCount = m_MaxTop;
+    if (!prototype.Seal(m_Machine))
+        m_Tokens.Fail("out of memory");
+    CPrototype* pResult = m_pPrototype;
+    m_pPrototype = nullptr;
+    return pResult;
+}
+
+} // namespace Tessel3D::Squirrel

@@ -1,0 +1,373 @@
+#include "Compiler/Parser.h"
+
+namespace Tessel3D::Squirrel
+{
+
+void CParser::ParseStatementSequence(int32_t end)
+{
+    while (!m_Tokens.Is(end))
+    {
+        if (m_Tokens.Is(TK_EOF))
+            m_Tokens.Expect(end);
+        ParseStatement();
+        // Statements end at ";", at a line feed, or before the end of the sequence.
+        int32_t last = m_Tokens.PreviousToken();
+        bool bEnded = last == ';' || last == '}' || m_Tokens.Is(end) || m_Tokens.Is(TK_EOF) || m_Tokens.NewlineBefore();
+        if (!bEnded)
+            m_Tokens.Fail("expected end of statement");
+    }
+}
+
+void CParser::ParseStatement()
+{
+    SNestingGuard guard(*this);
+    CFunctionState& function = Function();
+    function.SetLine(m_Tokens.Line());
+    switch (m_Tokens.Token())
+    {
+    case ';':
+        m_Tokens.Next();
+        return;
+    case '{':
+        ParseBlock();
+        break;
+    case TK_LOCAL:
+        ParseLocal();
+        break;
+    case TK_FUNCTION:
+        ParseFunctionStatement();
+        break;
+    case TK_IF:
+        ParseIf();
+        return;
+    case TK_WHILE:
+        ParseWhile();
+        return;
+    case TK_DO:
+        ParseDoWhile();
+        break;
+    case TK_FOR:
+        ParseFor();
+        return;
+    case TK_FOREACH:
+        ParseForeach();
+        return;
+    case TK_BREAK:
+    case TK_CONTINUE:
+        ParseBreakOrContinue();
+        break;
+    case TK_RETURN:
+        ParseReturn();
+        break;
+    case TK_TRY:
+        ParseTry();
+        return;
+    case TK_THROW:
+    {
+        m_Tokens.Next();
+        uint8_t mark = function.Top();
+        SExpr value = ParseExpression();
+        function.Emit(EOpcode::Throw, ToAnyReg(value));
+        function.SetTop(mark);
+        break;
+    }
+    default:
+    {
+        uint8_t mark = function.Top();
+        SExpr expr = ParseExpression();
+        ToAnyReg(expr);
+        function.SetTop(mark);
+        break;
+    }
+    }
+    if (m_Tokens.Is(';'))
+        m_Tokens.Next();
+}
+
+void CParser::ParseScopedStatement()
+{
+    size_t locals = Function().LocalCount();
+    ParseStatement();
+    Function().CloseScope(locals);
+}
+
+void CParser::ParseBlock()
+{
+    m_Tokens.Expect('{');
+    size_t locals = Function().LocalCount();
+    ParseStatementSequence('}');
+    m_Tokens.Next();
+    Function().CloseScope(locals);
+}
+
+void CParser::ParseLocal()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    if (m_Tokens.Is(TK_FUNCTION))
+    {
+        // Declared before its body, so the body can call itself.
+        m_Tokens.Next();
+        std::u16string name = m_Tokens.ExpectIdentifier();
+        function.PushTemp();
+        function.DeclareLocal(name);
+        uint8_t closure = PushFunctionClosure(name);
+        function.Emit(EOpcode::Move, closure - 1, closure);
+        function.SetTop(closure);
+        return;
+    }
+    do
+    {
+        if (m_Tokens.Is(','))
+            m_Tokens.Next();
+        std::u16string name = m_Tokens.ExpectIdentifier();
+        // The initialiser sees the names outside, so "local x = x" reads the outer x.
+        if (m_Tokens.Is('='))
+        {
+            m_Tokens.Next();
+            SExpr value = ParseAssignment();
+            ToNewTemp(value);
+        }
+        else
+            function.Emit(EOpcode::LoadNull, function.PushTemp());
+        function.DeclareLocal(name);
+    } while (m_Tokens.Is(','));
+}
+
+void CParser::ParseFunctionStatement()
+{
+    CFunctionState& function = Function();
+    uint8_t mark = function.Top();
+    m_Tokens.Next();
+    std::u16string name = m_Tokens.ExpectIdentifier();
+    // function a::b::c() {} puts the function into a.b; a plain name goes into this.
+    SExpr place = ParseIdentifier(name);
+    bool bPath = false;
+    while (m_Tokens.Is(TK_DOUBLE_COLON))
+    {
+        m_Tokens.Next();
+        uint8_t object = ToAnyReg(place);
+        uint8_t key = function.PushTemp();
+        name = m_Tokens.ExpectIdentifier();
+        function.EmitLoadString(key, name);
+        place = {SExpr::EKind::Indexed, object, key};
+        bPath = true;
+    }
+    if (!bPath)
+        place = {SExpr::EKind::Name, 0, 0, function.StringLiteral(name)};
+    uint8_t closure = PushFunctionClosure(name);
+    StorePlace(place, closure, true);
+    function.SetTop(mark);
+}
+
+void CParser::ParseCondition(size_t& falseJump)
+{
+    CFunctionState& function = Function();
+    m_Tokens.Expect('(');
+    uint8_t mark = function.Top();
+    SExpr condition = ParseExpression();
+    m_Tokens.Expect(')');
+    falseJump = function.EmitJump(EOpcode::JFalse, ToAnyReg(condition));
+    function.SetTop(mark);
+}
+
+void CParser::ParseIf()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    size_t falseJump;
+    ParseCondition(falseJump);
+    ParseScopedStatement();
+    if (!m_Tokens.Is(TK_ELSE))
+    {
+        function.PatchJumpHere(falseJump);
+        return;
+    }
+    size_t endJump = function.EmitJump(EOpcode::Jmp);
+    function.PatchJumpHere(falseJump);
+    m_Tokens.Next();
+    ParseScopedStatement();
+    function.PatchJumpHere(endJump);
+}
+
+void CParser::ParseLoopBody(size_t continueTarget)
+{
+    CFunctionState& function = Function();
+    function.m_Loops.push_back({{}, {}, function.m_TrapDepth});
+    ParseScopedStatement();
+    for (size_t jump : function.m_Loops.back().m_Continues)
+        function.PatchJump(jump, continueTarget == SIZE_MAX ? function.Pc() : continueTarget);
+}
+
+void CParser::ParseWhile()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    size_t start = function.Pc();
+    size_t falseJump;
+    ParseCondition(falseJump);
+    ParseLoopBody(start);
+    function.EmitJumpTo(EOpcode::Jmp, 0, start);
+    function.PatchJumpHere(falseJump);
+    for (size_t jump : function.m_Loops.back().m_Breaks)
+        function.PatchJumpHere(jump);
+    function.m_Loops.pop_back();
+}
+
+void CParser::ParseDoWhile()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    size_t start = function.Pc();
+    ParseLoopBody(SIZE_MAX);
+    m_Tokens.Expect(TK_WHILE);
+    m_Tokens.Expect('(');
+    uint8_t mark = function.Top();
+    SExpr condition = ParseExpression();
+    m_Tokens.Expect(')');
+    function.EmitJumpTo(EOpcode::JTrue, ToAnyReg(condition), start);
+    function.SetTop(mark);
+    for (size_t jump : function.m_Loops.back().m_Breaks)
+        function.PatchJumpHere(jump);
+    function.m_Loops.pop_back();
+}
+
+void CParser::ParseFor()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    m_Tokens.Expect('(');
+    // The locals of the initialiser exist once, for the whole loop.
+    size_t locals = function.LocalCount();
+    if (m_Tokens.Is(TK_LOCAL))
+        ParseLocal();
+    else if (!m_Tokens.Is(';'))
+    {
+        SExpr init = ParseExpression();
+        ToAnyReg(init);
+        function.SetTop(uint8_t(function.LocalCount()));
+    }
+    m_Tokens.Expect(';');
+    size_t start = function.Pc();
+    size_t falseJump = SIZE_MAX;
+    if (!m_Tokens.Is(';'))
+    {
+        SExpr condition = ParseExpression();
+        falseJump = function.EmitJump(EOpcode::JFalse, ToAnyReg(condition));
+        function.SetTop(uint8_t(function.LocalCount()));
+    }
+    m_Tokens.Expect(';');
+    // The increment is parsed here and moved after the body.
+    size_t incrementStart = function.Pc();
+    if (!m_Tokens.Is(')'))
+    {
+        SExpr increment = ParseExpression();
+        ToAnyReg(increment);
+        function.SetTop(uint8_t(function.LocalCount()));
+    }
+    m_Tokens.Expect(')');
+    CFunctionState::SCut increment = function.Cut(incrementStart);
+    ParseLoopBody(SIZE_MAX);
+    function.Paste(increment);
+    function.EmitJumpTo(EOpcode::Jmp, 0, start);
+    if (falseJump != SIZE_MAX)
+        function.PatchJumpHere(falseJump);
+    for (size_t jump : function.m_Loops.back().m_Breaks)
+        function.PatchJumpHere(jump);
+    function.m_Loops.pop_back();
+    function.CloseScope(locals);
+}
+
+void CParser::ParseForeach()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    m_Tokens.Expect('(');
+    size_t locals = function.LocalCount();
+    std::u16string keyName;
+    std::u16string valueName = m_Tokens.ExpectIdentifier();
+    if (m_Tokens.Is(','))
+    {
+        m_Tokens.Next();
+        keyName = std::move(valueName);
+        valueName = m_Tokens.ExpectIdentifier();
+    }
+    m_Tokens.Expect(TK_IN);
+    SExpr container = ParseExpression();
+    m_Tokens.Expect(')');
+    // Hidden locals: the container and the iteration state, then the key and value.
+    uint8_t containerReg = ToNewTemp(container);
+    function.DeclareLocal(u"");
+    function.Emit(EOpcode::LoadNull, function.PushTemp());
+    function.DeclareLocal(u"");
+    uint8_t keyReg = function.PushTemp();
+    function.DeclareLocal(keyName);
+    function.PushTemp();
+    function.DeclareLocal(valueName);
+    size_t start = function.Pc();
+    size_t endJump = function.Emit(EOpcode::Foreach, containerReg, keyReg);
+    ParseLoopBody(start);
+    function.EmitJumpTo(EOpcode::Jmp, 0, start);
+    function.PatchJumpHere(endJump);
+    for (size_t jump : function.m_Loops.back().m_Breaks)
+        function.PatchJumpHere(jump);
+    function.m_Loops.pop_back();
+    function.CloseScope(locals);
+}
+
+void CParser::ParseBreakOrContinue()
+{
+    CFunctionState& function = Function();
+    bool bBreak = m_Tokens.Is(TK_BREAK);
+    if (function.m_Loops.empty())
+        m_Tokens.Fail(bBreak ? "'break' has to be in a loop or a switch" : "'continue' has to be in a loop");
+    m_Tokens.Next();
+    SLoop& loop = function.m_Loops.back();
+    uint32_t traps = function.m_TrapDepth - loop.m_TrapDepth;
+    if (traps > 0)
+        function.Emit(EOpcode::PopTrap, 0, uint8_t(traps));
+    size_t jump = function.EmitJump(EOpcode::Jmp);
+    (bBreak ? loop.m_Breaks : loop.m_Continues).push_back(jump);
+}
+
+void CParser::ParseReturn()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    bool bValue = !m_Tokens.NewlineBefore() && !m_Tokens.Is(';') && !m_Tokens.Is('}') && !m_Tokens.Is(TK_EOF);
+    if (!bValue)
+    {
+        function.Emit(EOpcode::Return);
+        return;
+    }
+    uint8_t mark = function.Top();
+    SExpr value = ParseExpression();
+    function.Emit(EOpcode::Return, ToAnyReg(value), 1);
+    function.SetTop(mark);
+}
+
+void CParser::ParseTry()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    // The caught error lands in the register the catch variable will take.
+    uint8_t errorReg = uint8_t(function.LocalCount());
+    size_t trap = function.Emit(EOpcode::PushTrap, errorReg);
+    ++function.m_TrapDepth;
+    ParseScopedStatement();
+    --function.m_TrapDepth;
+    function.Emit(EOpcode::PopTrap, 0, 1);
+    size_t endJump = function.EmitJump(EOpcode::Jmp);
+    function.PatchJumpHere(trap);
+    m_Tokens.Expect(TK_CATCH);
+    m_Tokens.Expect('(');
+    size_t locals = function.LocalCount();
+    function.PushTemp();
+    function.DeclareLocal(m_Tokens.ExpectIdentifier());
+    m_Tokens.Expect(')');
+    ParseScopedStatement();
+    function.CloseScope(locals);
+    function.PatchJumpHere(endJump);
+}
+
+} // namespace Tessel3D::Squirrel
