@@ -1,0 +1,118 @@
+#pragma once
+// Compiles and runs Squirrel source in one machine, as the host will: a root table
+// with a print function, uncaught errors and compile errors reported with the
+// host's texts. Every line printed or reported is collected.
+
+#include "Compiler/Compiler.h"
+#include "Objects/Closure.h"
+#include "Objects/Machine.h"
+#include "Objects/Prototype.h"
+#include "Objects/Table.h"
+#include "Objects/ThreadState.h"
+#include "VM/NativeCall.h"
+#include "VM/Values.h"
+
+#include "Engine/Text.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Tessel3D::Squirrel
+{
+
+class CScriptRunner
+{
+public:
+    static constexpr size_t MEMORY_LIMIT = size_t(64) << 20;
+
+    CScriptRunner() { NewThread(); }
+
+    // A fresh thread with a fresh root table, so nothing of earlier scripts is seen.
+    void NewThread()
+    {
+        m_pThread.reset();
+        m_pThread = std::make_unique<CThread>(m_Machine);
+        CTable* pRoot = CTable::New(m_Machine);
+        m_pThread->SetRootTable(pRoot);
+        m_Machine.Release(pRoot);
+        CNativeClosure* pPrint = CNativeClosure::New(m_Machine, &Print, u"print");
+        CString* pName = CString::New(m_Machine, u"print");
+        pRoot->NewSlot(m_Machine, MakeValue(pName), MakeValue(pPrint));
+        m_Machine.Release(pName);
+        m_Machine.Release(pPrint);
+    }
+
+    // Runs the source with the root table as this; false when it failed to compile
+    // or ended with an uncaught error, which is then reported.
+    bool Run(const std::string& source, const std::string& sourceName)
+    {
+        SCompileError error;
+        CPrototype* pMain = Compile(m_Machine, Utf8ToUtf16(source), Utf8ToUtf16(sourceName), error);
+        if (!pMain)
+        {
+            m_Output.push_back("sqvm: '" + sourceName + "' (Ln:" + std::to_string(error.m_Line) +
+                               " Col:" + std::to_string(error.m_Column) + ") : " + error.m_Message + ".");
+            return false;
+        }
+        CClosure* pClosure = CClosure::New(m_Machine, pMain);
+        m_Machine.Release(pMain);
+        SValue result;
+        s_pOutput = &m_Output;
+        bool bDone = m_pThread->Call(MakeValue(pClosure), MakeValue(m_pThread->RootTable()), {}, result);
+        s_pOutput = nullptr;
+        m_Machine.Release(pClosure);
+        m_Machine.Release(result);
+        if (!bDone)
+            ReportError();
+        return bDone;
+    }
+
+    std::vector<std::string> TakeOutput() { return std::exchange(m_Output, {}); }
+
+    // Drops the thread; the bytes still accounted afterwards were leaked.
+    size_t ReleaseAll()
+    {
+        m_pThread.reset();
+        return m_Machine.Memory().Used();
+    }
+
+private:
+    static ENativeResult Print(CNativeCall& call)
+    {
+        if (call.GetArgumentCount() != 2)
+            return call.ThrowError(u"wrong number of parameters");
+        std::u16string text;
+        AppendText(text, call.GetArgument(2));
+        // The host prints each message as one line.
+        if (!text.empty() && text.back() == u'\n')
+            text.pop_back();
+        s_pOutput->push_back(Utf16ToUtf8(text));
+        return ENativeResult::NoResult;
+    }
+
+    void ReportError()
+    {
+        std::u16string text;
+        AppendText(text, m_pThread->LastError());
+        m_Output.push_back("sqvm: " + Utf16ToUtf8(text) + ".");
+        m_Output.push_back("Stack Dump:");
+        int level = 1;
+        for (const SStackLevel& frame : m_pThread->ErrorLevels())
+        {
+            std::string function = frame.m_Function.empty() ? "unknown_function" : Utf16ToUtf8(frame.m_Function);
+            std::string source = frame.m_Source.empty() ? "unknown_source_file" : Utf16ToUtf8(frame.m_Source);
+            m_Output.push_back("[" + std::to_string(level++) + "]: function [" + function + "()] " + source +
+                               " line [" + std::to_string(frame.m_Line) + "]");
+        }
+    }
+
+    static inline std::vector<std::string>* s_pOutput = nullptr;
+
+    CMachine m_Machine{MEMORY_LIMIT};
+    std::unique_ptr<CThread> m_pThread;
+    std::vector<std::string> m_Output;
+};
+
+} // namespace Tessel3D::Squirrel

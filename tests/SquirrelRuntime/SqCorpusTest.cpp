@@ -1,0 +1,107 @@
+// Runs the corpus of Squirrel programs, one group per chapter of the language,
+// and compares what each case prints with the output written under it.
+//
+// A case in tests/data/squirrel/corpus/<group>.nut:
+//   //@ case: what it shows
+//   program lines
+//   //@ output:
+//   //| one line per message
+// "//@ fails" after the output marks a case that ends with an uncaught error or a
+// compile error; it runs in a thread of its own. The others share one thread and
+// its root table, in file order. "$SOURCE" in the output is the case's source name.
+
+#include "ScriptRunner.h"
+
+#include "TestSupport/FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace Tessel3D::Squirrel
+{
+namespace
+{
+
+struct SCorpusCase
+{
+    std::string m_Title;
+    std::string m_Program;
+    std::vector<std::string> m_Output;
+    bool m_bFails = false;
+};
+
+std::vector<SCorpusCase> ReadCorpus(const std::string& text)
+{
+    std::vector<SCorpusCase> cases;
+    std::istringstream lines(text);
+    bool bInOutput = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.starts_with("//@ case:"))
+        {
+            cases.push_back({line.substr(9), {}, {}, false});
+            bInOutput = false;
+        }
+        else if (cases.empty())
+            continue;
+        else if (line == "//@ output:")
+            bInOutput = true;
+        else if (line == "//@ fails")
+            cases.back().m_bFails = true;
+        else if (bInOutput && line.starts_with("//|"))
+            cases.back().m_Output.push_back(line.substr(line.starts_with("//| ") ? 4 : 3));
+        else if (!bInOutput)
+            cases.back().m_Program += line + "\n";
+    }
+    return cases;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class SqCorpusTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
+{
+    std::string group = GetParam();
+    std::string path = FileTest::TreePath("VORTAN_SOURCE_DIR", "tests/data/squirrel/corpus/" + group + ".nut");
+    std::vector<SCorpusCase> cases = ReadCorpus(FileTest::ReadRealFile(path));
+    ASSERT_FALSE(cases.empty()) << path;
+
+    CScriptRunner shared;
+    for (size_t index = 0; index < cases.size(); ++index)
+    {
+        const SCorpusCase& testCase = cases[index];
+        std::string sourceName = group + "-" + std::to_string(index + 1) + ".nut";
+        SCOPED_TRACE(sourceName + ":" + testCase.m_Title);
+        std::vector<std::string> expected;
+        for (const std::string& line : testCase.m_Output)
+            expected.push_back(ReplaceAll(line, "$SOURCE", sourceName));
+
+        if (testCase.m_bFails)
+        {
+            CScriptRunner own;
+            EXPECT_FALSE(own.Run(testCase.m_Program, sourceName));
+            EXPECT_EQ(own.TakeOutput(), expected);
+            EXPECT_EQ(own.ReleaseAll(), 0u) << "bytes leaked";
+            continue;
+        }
+        EXPECT_TRUE(shared.Run(testCase.m_Program, sourceName));
+        EXPECT_EQ(shared.TakeOutput(), expected);
+    }
+    EXPECT_EQ(shared.ReleaseAll(), 0u) << "bytes leaked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
+                         ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
+                                           "safety"));
+
+} // namespace
+} // namespace Tessel3D::Squirrel
