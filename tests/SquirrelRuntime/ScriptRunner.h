@@ -15,6 +15,7 @@
 #include "Engine/Text.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     {
         m_pThread.reset();
         m_pThread = std::make_unique<CThread>(m_Machine);
+        if (!m_pThread->IsUsable())
+            throw std::runtime_error("the machine refused the thread's stack");
         CTable* pRoot = CTable::New(m_Machine);
         m_pThread->SetRootTable(pRoot);
         m_Machine.Release(pRoot);

@@ -47,6 +47,8 @@ private:
     void ParseFor();
     void ParseForeach();
     void ParseLoopBody(size_t continueTarget);
+    // Sends the loop's breaks here and forgets it.
+    void EndLoop();
     void ParseBreakOrContinue();
     void ParseReturn();
     void ParseTry();

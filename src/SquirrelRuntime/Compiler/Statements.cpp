@@ -199,6 +199,14 @@ void CParser::ParseLoopBody(size_t continueTarget)
         function.PatchJump(jump, continueTarget == SIZE_MAX ? function.Pc() : continueTarget);
 }
 
+void CParser::EndLoop()
+{
+    CFunctionState& function = Function();
+    for (size_t jump : function.m_Loops.back().m_Breaks)
+        function.PatchJumpHere(jump);
+    function.m_Loops.pop_back();
+}
+
 void CParser::ParseWhile()
 {
     CFunctionState& function = Function();
@@ -209,9 +217,7 @@ void CParser::ParseWhile()
     ParseLoopBody(start);
     function.EmitJumpTo(EOpcode::Jmp, 0, start);
     function.PatchJumpHere(falseJump);
-    for (size_t jump : function.m_Loops.back().m_Breaks)
-        function.PatchJumpHere(jump);
-    function.m_Loops.pop_back();
+    EndLoop();
 }
 
 void CParser::ParseDoWhile()
@@ -227,9 +233,7 @@ void CParser::ParseDoWhile()
     m_Tokens.Expect(')');
     function.EmitJumpTo(EOpcode::JTrue, ToAnyReg(condition), start);
     function.SetTop(mark);
-    for (size_t jump : function.m_Loops.back().m_Breaks)
-        function.PatchJumpHere(jump);
-    function.m_Loops.pop_back();
+    EndLoop();
 }
 
 void CParser::ParseFor()
@@ -272,9 +276,7 @@ void CParser::ParseFor()
     function.EmitJumpTo(EOpcode::Jmp, 0, start);
     if (falseJump != SIZE_MAX)
         function.PatchJumpHere(falseJump);
-    for (size_t jump : function.m_Loops.back().m_Breaks)
-        function.PatchJumpHere(jump);
-    function.m_Loops.pop_back();
+    EndLoop();
     function.CloseScope(locals);
 }
 
@@ -309,9 +311,7 @@ void CParser::ParseForeach()
     ParseLoopBody(start);
     function.EmitJumpTo(EOpcode::Jmp, 0, start);
     function.PatchJumpHere(endJump);
-    for (size_t jump : function.m_Loops.back().m_Breaks)
-        function.PatchJumpHere(jump);
-    function.m_Loops.pop_back();
+    EndLoop();
     function.CloseScope(locals);
 }
 

@@ -46,7 +46,9 @@ uint32_t HashKey(const SValue& key)
     }
 }
 
-bool SameKey(const SValue& a, const SValue& b)
+} // namespace
+
+bool CTable::SameKey(const SValue& a, const SValue& b)
 {
     if (a.m_Tag != b.m_Tag)
         return false;
@@ -68,8 +70,6 @@ bool SameKey(const SValue& a, const SValue& b)
         return a.m_pObject == b.m_pObject;
     }
 }
-
-} // namespace
 
 CTable* CTable::New(CMachine& machine, uint32_t capacityHint)
 {

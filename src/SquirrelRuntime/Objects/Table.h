@@ -50,6 +50,9 @@ public:
     // false when there is no such slot.
     bool Remove(CMachine& machine, const SValue& key, SValue& removedValue);
 
+    // Keys are the same when kind and value are; a null key (a tombstone) matches nothing.
+    static bool SameKey(const SValue& a, const SValue& b);
+
     CTable* Delegate() const { return m_pDelegate; }
     void SetDelegate(CMachine& machine, CTable* pDelegate);
 

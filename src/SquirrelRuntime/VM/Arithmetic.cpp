@@ -14,33 +14,28 @@ namespace Tessel3D::Squirrel
 namespace
 {
 
-std::u16string_view OperatorText(EOpcode op)
+bool CannotApply(CThread& thread, EOpcode op, const SValue& a, const SValue& b)
 {
+    std::u16string_view prefix;
     switch (op)
     {
     case EOpcode::Add:
-        return u"+";
+        prefix = u"cannot apply '+' to";
+        break;
     case EOpcode::Sub:
-        return u"-";
+        prefix = u"cannot apply '-' to";
+        break;
     case EOpcode::Mul:
-        return u"*";
+        prefix = u"cannot apply '*' to";
+        break;
     case EOpcode::Div:
-        return u"/";
+        prefix = u"cannot apply '/' to";
+        break;
     default:
-        return u"%";
+        prefix = u"cannot apply '%' to";
+        break;
     }
-}
-
-bool CannotApply(CThread& thread, EOpcode op, const SValue& a, const SValue& b)
-{
-    std::u16string message = u"cannot apply '";
-    message += OperatorText(op);
-    message += u"' to '";
-    message += TypeName(a);
-    message += u"' and '";
-    message += TypeName(b);
-    message += u"'";
-    return thread.ThrowText(message);
+    return ThrowTypeError(thread, prefix, a, u"and", &b);
 }
 
 bool Concatenate(CThread& thread, const SValue& a, const SValue& b, SValue& result)
@@ -114,14 +109,7 @@ float AsFloat(const SValue& value)
 bool BitOperation(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result)
 {
     if (a.m_Tag != ETag::Integer || b.m_Tag != ETag::Integer)
-    {
-        std::u16string message = u"bitwise operations need integers, not '";
-        message += TypeName(a);
-        message += u"' and '";
-        message += TypeName(b);
-        message += u"'";
-        return thread.ThrowText(message);
-    }
+        return ThrowTypeError(thread, u"bitwise operations need integers, not", a, u"and", &b);
     uint64_t ua = uint64_t(a.m_Integer);
     uint64_t ub = uint64_t(b.m_Integer);
     unsigned shift = unsigned(ub & 63);
@@ -180,21 +168,13 @@ bool Negate(CThread& thread, const SValue& operand, SValue& result)
         result = SValue::FromFloat(-operand.m_Float);
         return true;
     }
-    std::u16string message = u"cannot apply 'negate' to '";
-    message += TypeName(operand);
-    message += u"'";
-    return thread.ThrowText(message);
+    return ThrowTypeError(thread, u"cannot apply 'negate' to", operand);
 }
 
 bool BitNot(CThread& thread, const SValue& operand, SValue& result)
 {
     if (operand.m_Tag != ETag::Integer)
-    {
-        std::u16string message = u"bitwise operations need integers, not '";
-        message += TypeName(operand);
-        message += u"'";
-        return thread.ThrowText(message);
-    }
+        return ThrowTypeError(thread, u"bitwise operations need integers, not", operand);
     result = SValue::FromInteger(~operand.m_Integer);
     return true;
 }

@@ -50,12 +50,7 @@ bool Order(CThread& thread, const SValue& a, const SValue& b, SOrder& order)
         order = {sign < 0 ? -1 : sign > 0 ? 1 : 0, true};
         return true;
     }
-    std::u16string message = u"cannot compare '";
-    message += TypeName(a);
-    message += u"' with '";
-    message += TypeName(b);
-    message += u"'";
-    return thread.ThrowText(message);
+    return ThrowTypeError(thread, u"cannot compare", a, u"with", &b);
 }
 
 } // namespace

@@ -136,6 +136,13 @@ bool Execute(CThread& thread)
         const uint8_t a = instruction.m_A;
         SValue result;
         bool bOk = true;
+        // Stores the result of an operation that succeeded into R[A].
+        auto storeResult = [&](bool bDone)
+        {
+            if (bDone)
+                store(a, result);
+            return bDone;
+        };
         switch (instruction.m_Op)
         {
         case EOpcode::LoadNull:
@@ -163,17 +170,13 @@ bool Execute(CThread& thread)
                 store(a, SValue());
             break;
         case EOpcode::GetName:
-            bOk = GetName(thread, reg(0), literal(instruction.m_D), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(GetName(thread, reg(0), literal(instruction.m_D), result));
             break;
         case EOpcode::SetName:
             bOk = SetName(thread, reg(0), literal(instruction.m_D), reg(a));
             break;
         case EOpcode::Get:
-            bOk = GetSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(GetSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::Set:
             bOk = SetSlot(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C));
@@ -182,9 +185,7 @@ bool Execute(CThread& thread)
             bOk = NewSlot(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C));
             break;
         case EOpcode::Delete:
-            bOk = DeleteSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(DeleteSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::Add:
         case EOpcode::Sub:
@@ -197,27 +198,20 @@ bool Execute(CThread& thread)
         case EOpcode::Shl:
         case EOpcode::Shr:
         case EOpcode::UShr:
-            bOk = Arithmetic(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(Arithmetic(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::AddI:
-            bOk = Arithmetic(thread, EOpcode::Add, reg(instruction.m_B), SValue::FromInteger(instruction.m_D), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(
+                Arithmetic(thread, EOpcode::Add, reg(instruction.m_B), SValue::FromInteger(instruction.m_D), result));
             break;
         case EOpcode::Unm:
-            bOk = Negate(thread, reg(instruction.m_B), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(Negate(thread, reg(instruction.m_B), result));
             break;
         case EOpcode::Not:
             store(a, SValue::FromBool(!IsTruthy(reg(instruction.m_B))));
             break;
         case EOpcode::BNot:
-            bOk = BitNot(thread, reg(instruction.m_B), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(BitNot(thread, reg(instruction.m_B), result));
             break;
         case EOpcode::Eq:
         case EOpcode::Ne:
@@ -228,14 +222,10 @@ bool Execute(CThread& thread)
         case EOpcode::Le:
         case EOpcode::Gt:
         case EOpcode::Ge:
-            bOk = Ordering(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(Ordering(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::Cmp3:
-            bOk = ThreeWay(thread, reg(instruction.m_B), reg(instruction.m_C), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(ThreeWay(thread, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::In:
         {
@@ -246,9 +236,7 @@ bool Execute(CThread& thread)
             break;
         }
         case EOpcode::TypeOf:
-            bOk = TypeOfValue(thread, reg(instruction.m_B), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(TypeOfValue(thread, reg(instruction.m_B), result));
             break;
         case EOpcode::Jmp:
             pc += uint32_t(instruction.m_D);
@@ -305,19 +293,14 @@ bool Execute(CThread& thread)
             break;
         }
         case EOpcode::Closure:
-            bOk = NewObject(thread, CClosure::New(machine, pPrototype->m_Functions[size_t(instruction.m_D)]), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(
+                NewObject(thread, CClosure::New(machine, pPrototype->m_Functions[size_t(instruction.m_D)]), result));
             break;
         case EOpcode::NewTable:
-            bOk = NewObject(thread, CTable::New(machine, uint32_t(instruction.m_D)), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(NewObject(thread, CTable::New(machine, uint32_t(instruction.m_D)), result));
             break;
         case EOpcode::NewArray:
-            bOk = NewObject(thread, CArray::New(machine, 0), result);
-            if (bOk)
-                store(a, result);
+            bOk = storeResult(NewObject(thread, CArray::New(machine, 0), result));
             break;
         case EOpcode::Append:
             bOk = static_cast<CArray*>(reg(a).m_pObject)->Append(machine, reg(instruction.m_B)) ||

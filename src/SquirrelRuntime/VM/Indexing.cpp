@@ -22,15 +22,6 @@ bool MissingIndex(CThread& thread, const SValue& key)
     return thread.ThrowText(message);
 }
 
-bool KindError(CThread& thread, std::u16string_view prefix, const SValue& container)
-{
-    std::u16string message(prefix);
-    message += u" '";
-    message += TypeName(container);
-    message += u"'";
-    return thread.ThrowText(message);
-}
-
 // The table along the delegate chain that has the slot, or null.
 CTable* OwnerOf(CTable* pTable, const SValue& key)
 {
@@ -127,7 +118,7 @@ bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const 
         return true;
     }
     default:
-        return KindError(thread, u"cannot set a slot of a", container);
+        return ThrowTypeError(thread, u"cannot set a slot of a", container);
     }
 }
 
@@ -145,7 +136,7 @@ bool NewSlot(CThread& thread, const SValue& container, const SValue& key, const 
 bool DeleteSlot(CThread& thread, const SValue& container, const SValue& key, SValue& result)
 {
     if (container.m_Tag != ETag::Table)
-        return KindError(thread, u"cannot delete from a", container);
+        return ThrowTypeError(thread, u"cannot delete from a", container);
     return AsTable(container)->Remove(thread.Machine(), key, result) || MissingIndex(thread, key);
 }
 
@@ -161,7 +152,7 @@ bool HasSlot(CThread& thread, const SValue& container, const SValue& key, bool& 
         result = ElementIndex(key, static_cast<const CArray*>(container.m_pObject)->Size(), index);
         return true;
     default:
-        return KindError(thread, u"cannot test membership in a", container);
+        return ThrowTypeError(thread, u"cannot test membership in a", container);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Objects/Machine.h"
 #include "Objects/String.h"
+#include "Objects/Table.h"
 #include "Objects/ThreadState.h"
 
 #include <cinttypes>
@@ -49,6 +50,24 @@ std::u16string_view TypeName(const SValue& value)
         break;
     }
     return u"prototype";
+}
+
+bool ThrowTypeError(CThread& thread, std::u16string_view prefix, const SValue& a, std::u16string_view joiner,
+                    const SValue* pB)
+{
+    std::u16string message(prefix);
+    message += u" '";
+    message += TypeName(a);
+    message += u"'";
+    if (pB)
+    {
+        message += u" ";
+        message += joiner;
+        message += u" '";
+        message += TypeName(*pB);
+        message += u"'";
+    }
+    return thread.ThrowText(message);
 }
 
 bool IsTruthy(const SValue& value)
@@ -121,25 +140,8 @@ bool AreEqual(const SValue& a, const SValue& b)
         return float(a.m_Integer) == b.m_Float;
     if (a.m_Tag == ETag::Float && b.m_Tag == ETag::Integer)
         return a.m_Float == float(b.m_Integer);
-    if (a.m_Tag != b.m_Tag)
-        return false;
-    switch (a.m_Tag)
-    {
-    case ETag::Null:
-        return true;
-    case ETag::Bool:
-        return a.m_Bool == b.m_Bool;
-    case ETag::Integer:
-        return a.m_Integer == b.m_Integer;
-    case ETag::Float:
-        return a.m_Float == b.m_Float;
-    case ETag::UserPointer:
-        return a.m_pUserPointer == b.m_pUserPointer;
-    case ETag::String:
-        return CString::Equal(*static_cast<const CString*>(a.m_pObject), *static_cast<const CString*>(b.m_pObject));
-    default:
-        return a.m_pObject == b.m_pObject;
-    }
+    // Otherwise equality is the raw equality of keys, with null equal to itself.
+    return (a.IsNull() && b.IsNull()) || CTable::SameKey(a, b);
 }
 
 void StoreOwned(CThread& thread, size_t slot, SValue owned)

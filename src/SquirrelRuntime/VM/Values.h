@@ -15,6 +15,11 @@ class CThread;
 // The name typeof gives.
 std::u16string_view TypeName(const SValue& value);
 
+// Raises "<prefix> 'type of a'", or with b "<prefix> 'type of a' <joiner> 'type of
+// b'", as in "cannot compare 'string' with 'integer'"; always false.
+bool ThrowTypeError(CThread& thread, std::u16string_view prefix, const SValue& a, std::u16string_view joiner = {},
+                    const SValue* pB = nullptr);
+
 // null, false, 0 and 0.0 are false; everything else is true.
 bool IsTruthy(const SValue& value);
 
