@@ -37,6 +37,25 @@ TEST_F(CArrayTest, AppendingAnElementOfTheSameArrayAcrossGrowthCopiesItFirst)
         EXPECT_EQ(array.At(index).m_pObject, array.At(0).m_pObject);
 }
 
+TEST_F(CArrayTest, CloneSharesTheValuesInAnArrayOfItsOwn)
+{
+    CArray& array = Array(3);
+    SValue text = String(u"shared");
+    array.Set(m_Machine, 1, text);
+    CArray& copy = *static_cast<CArray*>(Keep(array.Clone(m_Machine)).m_pObject);
+    ASSERT_EQ(copy.Size(), 3u);
+    EXPECT_EQ(copy.At(1).m_pObject, text.m_pObject);
+    EXPECT_EQ(text.m_pObject->m_RefCount, 3u);
+    copy.Set(m_Machine, 0, text);
+    EXPECT_TRUE(array.At(0).IsNull());
+
+    // Room for the new object only, so filling it fails.
+    Occupy(sizeof(CArray));
+    size_t used = m_Machine.Memory().Used();
+    EXPECT_EQ(array.Clone(m_Machine), nullptr);
+    EXPECT_EQ(m_Machine.Memory().Used(), used);
+}
+
 TEST_F(CArrayTest, RefusedGrowthLeavesTheArrayAsItWas)
 {
     CArray& array = Array();

@@ -256,6 +256,29 @@ TEST_F(CTableTest, SlotsAndTheDelegateHoldReferences)
     EXPECT_EQ(old.m_pObject->m_RefCount, 1u);
 }
 
+TEST_F(CTableTest, CloneSharesValuesAndDelegateAndKeepsTheOrderWithoutRemovedSlots)
+{
+    CTable& table = Numbers(6);
+    SValue removed;
+    ASSERT_TRUE(table.Remove(m_Machine, Int(2), removed));
+    SValue shared = String(u"shared");
+    Put(table, Int(9), shared);
+    table.SetDelegate(m_Machine, &Table());
+
+    CTable& copy = *static_cast<CTable*>(Keep(table.Clone(m_Machine)).m_pObject);
+    EXPECT_EQ(Keys(copy), (std::vector<int64_t>{0, 1, 3, 4, 5, 9}));
+    EXPECT_EQ(copy.Get(Int(9))->m_pObject, shared.m_pObject);
+    EXPECT_EQ(copy.Delegate(), table.Delegate());
+    ASSERT_TRUE(copy.Set(m_Machine, Int(0), Int(100)));
+    EXPECT_EQ(IntAt(table, Int(0)), 0);
+
+    // A refused copy leaves nothing behind. Room for the new object only, so filling it fails.
+    Occupy(sizeof(CTable));
+    size_t used = m_Machine.Memory().Used();
+    EXPECT_EQ(table.Clone(m_Machine), nullptr);
+    EXPECT_EQ(m_Machine.Memory().Used(), used);
+}
+
 TEST_F(CTableTest, AddingAValueOfTheSameTableAcrossGrowthCopiesItFirst)
 {
     CTable& table = Table();

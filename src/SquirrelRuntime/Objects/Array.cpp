@@ -31,6 +31,22 @@ void CArray::Free(CMachine& machine, CArray* pArray)
     machine.Memory().Free(pArray, sizeof(CArray));
 }
 
+CArray* CArray::Clone(CMachine& machine) const
+{
+    CArray* pCopy = New(machine, 0);
+    if (!pCopy)
+        return nullptr;
+    if (!pCopy->Reserve(machine, m_Values.size()))
+    {
+        machine.Release(pCopy);
+        return nullptr;
+    }
+    for (const SValue& value : m_Values)
+        AddRef(value);
+    pCopy->m_Values.insert(pCopy->m_Values.end(), m_Values.begin(), m_Values.end());
+    return pCopy;
+}
+
 void CArray::Set(CMachine& machine, size_t index, const SValue& value)
 {
     machine.Assign(m_Values[index], value);

@@ -17,6 +17,9 @@ public:
     // limit refuses it.
     static CArray* New(CMachine& machine, size_t size);
     static void Free(CMachine& machine, CArray* pArray);
+    // A new array with the same values, shared, not copied. Null when the memory
+    // limit refuses it.
+    CArray* Clone(CMachine& machine) const;
 
     size_t Size() const { return m_Values.size(); }
     // index < Size().

@@ -99,6 +99,23 @@ void CTable::Free(CMachine& machine, CTable* pTable)
     machine.Memory().Free(pTable, sizeof(CTable));
 }
 
+CTable* CTable::Clone(CMachine& machine) const
+{
+    CTable* pCopy = New(machine, m_Count);
+    if (!pCopy)
+        return nullptr;
+    for (const SEntry& entry : m_Entries)
+    {
+        if (!entry.m_Key.IsNull() && pCopy->NewSlot(machine, entry.m_Key, entry.m_Value) != ESlotResult::Done)
+        {
+            machine.Release(pCopy);
+            return nullptr;
+        }
+    }
+    pCopy->SetDelegate(machine, m_pDelegate);
+    return pCopy;
+}
+
 const SValue* CTable::Get(const SValue& key) const
 {
     std::optional<uint32_t> number = Find(key);

@@ -36,6 +36,9 @@ public:
     // caller owns one reference. Null when the memory limit refuses it.
     static CTable* New(CMachine& machine, uint32_t capacityHint = 0);
     static void Free(CMachine& machine, CTable* pTable);
+    // A new table with the same slots in the same order and the same delegate; the
+    // values are shared, not copied. Null when the memory limit refuses it.
+    CTable* Clone(CMachine& machine) const;
 
     uint32_t Count() const { return m_Count; }
     // The value under key, or null when the table has no such slot.

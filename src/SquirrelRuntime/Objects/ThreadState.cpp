@@ -16,6 +16,7 @@ namespace Tessel3D::Squirrel
 CThread::CThread(CMachine& machine) : m_Machine(machine)
 {
     m_pOutOfMemory = CString::New(machine, u"out of memory");
+    m_pConstTable = CTable::New(machine);
     if (m_pOutOfMemory && !EnsureStack(INITIAL_STACK_SLOTS))
     {
         machine.Release(m_pOutOfMemory);
@@ -33,6 +34,8 @@ CThread::~CThread()
     m_Machine.Release(m_LastError);
     if (m_pRootTable)
         m_Machine.Release(m_pRootTable);
+    if (m_pConstTable)
+        m_Machine.Release(m_pConstTable);
     if (m_pOutOfMemory)
         m_Machine.Release(m_pOutOfMemory);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A Squirrel thread's state: the value stack that holds every frame's registers,
 // the frames and the catch traps of the running calls, the root table, and the
-// error of the last failed call with the stack levels it was raised through.
+// error of the last failed call with the stack levels it was raised through, and
+// the constant table its compilations read and extend.
 // Script calls are frames on these stacks, never C++ calls, so the depth of
 // script recursion is bounded by the limits here, not by the C++ stack.
 
@@ -49,17 +50,19 @@ class CThread
 public:
     static constexpr size_t NO_RESULT = SIZE_MAX;
 
-    // False from IsUsable when the memory limit refused the initial stack.
+    // False from IsUsable when the memory limit refused the initial stack or the
+    // constant table.
     explicit CThread(CMachine& machine);
     ~CThread();
     CThread(const CThread&) = delete;
     CThread& operator=(const CThread&) = delete;
 
-    bool IsUsable() const { return m_pOutOfMemory != nullptr; }
+    bool IsUsable() const { return m_pOutOfMemory != nullptr && m_pConstTable != nullptr; }
     CMachine& Machine() { return m_Machine; }
 
     CTable* RootTable() const { return m_pRootTable; }
     void SetRootTable(CTable* pRootTable);
+    CTable* ConstTable() const { return m_pConstTable; }
 
     // Calls callee with this and the arguments. On success result receives the
     // returned value with a reference the caller owns; on failure LastError and
@@ -89,6 +92,7 @@ private:
 
     CMachine& m_Machine;
     CTable* m_pRootTable = nullptr;
+    CTable* m_pConstTable = nullptr;
     CString* m_pOutOfMemory = nullptr; // ready before it is needed
     SValue m_LastError;
     std::vector<SStackLevel> m_ErrorLevels;
