@@ -52,7 +52,7 @@ public:
     bool Run(const std::string& source, const std::string& sourceName)
     {
         SCompileError error;
-        CPrototype* pMain = Compile(m_Machine, Utf8ToUtf16(source), Utf8ToUtf16(sourceName), error);
+        CPrototype* pMain = Compile(*m_pThread, Utf8ToUtf16(source), Utf8ToUtf16(sourceName), error);
         if (!pMain)
         {
             m_Output.push_back("sqvm: '" + sourceName + "' (Ln:" + std::to_string(error.m_Line) +

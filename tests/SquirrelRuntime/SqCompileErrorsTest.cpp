@@ -4,6 +4,7 @@
 #include "Compiler/Compiler.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
+#include "Objects/ThreadState.h"
 
 #include "Engine/Text.h"
 
@@ -30,30 +31,40 @@ std::string Repeat(const std::string& text, size_t count)
     return result;
 }
 
-bool Compiles(const std::string& source)
+// Compiles in a machine of its own; leaked receives the bytes still accounted
+// once the result and the thread are gone.
+bool CompileAlone(const std::string& source, SCompileError& error, size_t& leaked)
 {
     CMachine machine(size_t(64) << 20);
+    bool bCompiled = false;
+    {
+        CThread thread(machine);
+        CPrototype* pMain = Compile(thread, Utf8ToUtf16(source), u"case.nut", error);
+        bCompiled = pMain != nullptr;
+        if (pMain)
+            machine.Release(pMain);
+    }
+    leaked = machine.Memory().Used();
+    return bCompiled;
+}
+
+bool Compiles(const std::string& source)
+{
     SCompileError error;
-    CPrototype* pMain = Compile(machine, Utf8ToUtf16(source), u"case.nut", error);
-    if (!pMain)
-        return false;
-    machine.Release(pMain);
-    return machine.Memory().Used() == 0;
+    size_t leaked = 0;
+    return CompileAlone(source, error, leaked) && leaked == 0;
 }
 
 void ExpectCompileError(const std::string& source, const SCompileErrorCase& expected)
 {
     SCOPED_TRACE(source.substr(0, 80));
-    CMachine machine(size_t(64) << 20);
     SCompileError error;
-    CPrototype* pMain = Compile(machine, Utf8ToUtf16(source), u"case.nut", error);
-    if (pMain)
-        machine.Release(pMain);
-    EXPECT_EQ(pMain, nullptr);
+    size_t leaked = 0;
+    EXPECT_FALSE(CompileAlone(source, error, leaked));
     EXPECT_EQ(error.m_Message, expected.m_pMessage);
     EXPECT_EQ(error.m_Line, expected.m_Line);
     EXPECT_EQ(error.m_Column, expected.m_Column);
-    EXPECT_EQ(machine.Memory().Used(), 0u) << "a failed compilation leaked";
+    EXPECT_EQ(leaked, 0u) << "a failed compilation leaked";
 }
 
 TEST(SqCompileErrorsTest, EachSourceFailsWithItsMessageAndPosition)
@@ -92,6 +103,24 @@ TEST(SqCompileErrorsTest, EachSourceFailsWithItsMessageAndPosition)
         // Misplaced statements.
         {"break", "'break' has to be in a loop or a switch", 1, 1},
         {"while (1) { function f() { continue } }", "'continue' has to be in a loop", 1, 28},
+        {"switch (1) { case 1: continue }", "'continue' has to be in a loop", 1, 22},
+        // Switches.
+        {"switch (x) { default: break; case 1: }", "'default' must be the last label of a switch", 1, 30},
+        {"switch (x) { default: default: }", "'default' must be the last label of a switch", 1, 23},
+        {"switch (x) { print(1) }", "expected 'case'", 1, 14},
+        {"switch (x) { case 1 print(1) }", "expected ':'", 1, 21},
+        {"switch (x) { case 1: f() g() }", "expected end of statement", 1, 26},
+        // Constants and enumerations.
+        {"const C = 1; C = 2", "cannot assign to the constant 'C'", 1, 16},
+        {"const C = 1\nC += 2", "cannot assign to the constant 'C'", 2, 3},
+        {"const C = 1; C++", "cannot assign to the constant 'C'", 1, 17},
+        {"enum E { a }; E.a <- 2", "cannot assign to the constant 'E.a'", 1, 19},
+        {"const C = x", "a constant must be an integer, a float or a string", 1, 11},
+        {"const C = -\"s\"", "a constant must be an integer, a float or a string", 1, 12},
+        {"const C = 1 + 2", "expected end of statement", 1, 13},
+        {"enum E { a = [] }", "a constant must be an integer, a float or a string", 1, 14},
+        {"enum E { a b = true }", "a constant must be an integer, a float or a string", 1, 16},
+        {"const = 1", "expected 'identifier'", 1, 7},
         // Parameters.
         {"function f(a, ..., b) {}", "'...' must be the last parameter", 1, 18},
         {"function f(a b) {}", "expected ')'", 1, 14},

@@ -1,17 +1,19 @@
 #include "Compiler/Compiler.h"
 
 #include "Compiler/Parser.h"
+#include "Objects/Machine.h"
 #include "Objects/Prototype.h"
+#include "Objects/ThreadState.h"
 #include "VM/Limits.h"
 
 namespace Tessel3D::Squirrel
 {
 
-CPrototype* Compile(CMachine& machine, std::u16string text, std::u16string_view sourceName, SCompileError& error)
+CPrototype* Compile(CThread& thread, std::u16string text, std::u16string_view sourceName, SCompileError& error)
 {
     try
     {
-        CParser parser(machine, std::move(text), sourceName);
+        CParser parser(thread, std::move(text), sourceName);
         return parser.ParseMain();
     }
     catch (const CCompileFailure& failure)
@@ -21,9 +23,16 @@ CPrototype* Compile(CMachine& machine, std::u16string text, std::u16string_view 
     }
 }
 
-CParser::CParser(CMachine& machine, std::u16string text, std::u16string_view sourceName)
-    : m_Machine(machine), m_Tokens(std::move(text)), m_SourceName(sourceName)
+CParser::CParser(CThread& thread, std::u16string text, std::u16string_view sourceName)
+    : m_Machine(thread.Machine()), m_ConstTable(*thread.ConstTable()), m_Tokens(std::move(text)),
+      m_SourceName(sourceName)
 {
+}
+
+CParser::~CParser()
+{
+    for (const SConstantUse& use : m_ConstantUses)
+        m_Machine.Release(use.m_Value);
 }
 
 CPrototype* CParser::ParseMain()

@@ -1,7 +1,11 @@
 #include "Compiler/Parser.h"
+#include "Objects/Machine.h"
+#include "Objects/String.h"
+#include "Objects/Table.h"
 #include "VM/Limits.h"
 
-#include <bit>
+#include "Engine/Text.h"
+
 #include <initializer_list>
 
 namespace Tessel3D::Squirrel
@@ -71,6 +75,13 @@ uint8_t CParser::ToAnyReg(SExpr& expr)
         expr = Temp(reg);
         return reg;
     }
+    case SExpr::EKind::Constant:
+    {
+        uint8_t reg = function.PushTemp();
+        function.EmitLoadValue(reg, m_ConstantUses[size_t(expr.m_Literal)].m_Value);
+        expr = Temp(reg);
+        return reg;
+    }
     }
     return 0;
 }
@@ -107,6 +118,9 @@ SExpr CParser::KeepValue(uint8_t mark, uint8_t valueReg)
 
 void CParser::RequirePlace(const SExpr& expr)
 {
+    if (expr.m_Kind == SExpr::EKind::Constant)
+        m_Tokens.Fail("cannot assign to the constant '" + Utf16ToUtf8(m_ConstantUses[size_t(expr.m_Literal)].m_Name) +
+                      "'");
     if (expr.m_Kind == SExpr::EKind::Temp || (expr.m_Kind == SExpr::EKind::Local && expr.m_Reg == 0))
         m_Tokens.Fail("invalid assignment target");
 }
@@ -151,6 +165,7 @@ void CParser::StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot)
         function.Emit(bNewSlot ? EOpcode::NewSlot : EOpcode::Set, place.m_Reg, place.m_Key, valueReg);
         return;
     case SExpr::EKind::Temp:
+    case SExpr::EKind::Constant:
         return;
     }
 }
@@ -364,6 +379,9 @@ SExpr CParser::ParsePrefix()
     case TK_TYPEOF:
         op = EOpcode::TypeOf;
         break;
+    case TK_CLONE:
+        op = EOpcode::Clone;
+        break;
     case TK_PLUSPLUS:
     case TK_MINUSMINUS:
     {
@@ -411,9 +429,12 @@ SExpr CParser::ParsePostfix()
         case '.':
         {
             m_Tokens.Next();
+            std::u16string member = m_Tokens.ExpectIdentifier();
+            if (FoldConstantMember(expr, member))
+                break;
             uint8_t object = ToAnyReg(expr);
             uint8_t key = function.PushTemp();
-            function.EmitLoadString(key, m_Tokens.ExpectIdentifier());
+            function.EmitLoadString(key, member);
             expr = {SExpr::EKind::Indexed, object, key};
             break;
         }
@@ -536,7 +557,7 @@ SExpr CParser::ParsePrimary()
         function.EmitLoadInteger(reg, m_Tokens.Integer());
         break;
     case TK_FLOAT:
-        function.Emit(EOpcode::LoadFloat, reg, 0, 0, std::bit_cast<int32_t>(float(m_Tokens.Float())));
+        function.EmitLoadValue(reg, SValue::FromFloat(float(m_Tokens.Float())));
         break;
     case TK_STRING_LITERAL:
         function.EmitLoadString(reg, m_Tokens.Text());
@@ -566,7 +587,41 @@ SExpr CParser::ParseIdentifier(std::u16string_view name)
     int local = Function().FindLocal(name);
     if (local >= 0)
         return {SExpr::EKind::Local, uint8_t(local)};
+    if (const SValue* pConstant = FindString(m_ConstTable, name))
+        return UseConstant(std::u16string(name), *pConstant);
     return {SExpr::EKind::Name, 0, 0, Function().StringLiteral(name)};
+}
+
+SExpr CParser::UseConstant(std::u16string name, const SValue& value)
+{
+    AddRef(value);
+    m_ConstantUses.push_back({std::move(name), value});
+    return {SExpr::EKind::Constant, 0, 0, int32_t(m_ConstantUses.size() - 1)};
+}
+
+bool CParser::FoldConstantMember(SExpr& expr, std::u16string_view member)
+{
+    if (expr.m_Kind != SExpr::EKind::Constant)
+        return false;
+    const SConstantUse& use = m_ConstantUses[size_t(expr.m_Literal)];
+    if (use.m_Value.m_Tag != ETag::Table)
+        return false;
+    const SValue* pMember = FindString(*static_cast<const CTable*>(use.m_Value.m_pObject), member);
+    if (!pMember)
+        return false;
+    std::u16string name = use.m_Name + u"." + std::u16string(member);
+    expr = UseConstant(std::move(name), *pMember);
+    return true;
+}
+
+const SValue* CParser::FindString(const CTable& table, std::u16string_view key)
+{
+    CString* pKey = CString::New(m_Machine, key);
+    if (!pKey)
+        m_Tokens.Fail("out of memory");
+    const SValue* pValue = table.Get(MakeValue(pKey));
+    m_Machine.Release(pKey);
+    return pValue;
 }
 
 } // namespace Tessel3D::Squirrel

@@ -6,6 +6,7 @@
 #include "Objects/String.h"
 #include "VM/Limits.h"
 
+#include <bit>
 #include <limits>
 
 namespace Tessel3D::Squirrel
@@ -105,6 +106,33 @@ void CFunctionState::EmitLoadInteger(uint8_t reg, int64_t value)
 void CFunctionState::EmitLoadString(uint8_t reg, std::u16string_view text)
 {
     Emit(EOpcode::LoadK, reg, 0, 0, StringLiteral(text));
+}
+
+void CFunctionState::EmitLoadValue(uint8_t reg, const SValue& value)
+{
+    switch (value.m_Tag)
+    {
+    case ETag::Null:
+        Emit(EOpcode::LoadNull, reg);
+        return;
+    case ETag::Bool:
+        Emit(EOpcode::LoadBool, reg, value.m_Bool ? 1 : 0);
+        return;
+    case ETag::Integer:
+        EmitLoadInteger(reg, value.m_Integer);
+        return;
+    case ETag::Float:
+        Emit(EOpcode::LoadFloat, reg, 0, 0, std::bit_cast<int32_t>(value.m_Float));
+        return;
+    case ETag::String:
+        EmitLoadString(reg, static_cast<const CString*>(value.m_pObject)->Units());
+        return;
+    default:
+        AddRef(value);
+        m_pPrototype->m_Literals.push_back(value);
+        Emit(EOpcode::LoadK, reg, 0, 0, int32_t(m_pPrototype->m_Literals.size() - 1));
+        return;
+    }
 }
 
 int32_t CFunctionState::StringLiteral(std::u16string_view text)

@@ -23,6 +23,7 @@ struct SLoop
     std::vector<size_t> m_Breaks;    // jumps to the loop's end
     std::vector<size_t> m_Continues; // jumps to its next iteration
     uint32_t m_TrapDepth;            // traps open where the loop starts
+    bool m_bSwitch = false;          // a switch: break ends it, continue passes through
 };
 
 class CFunctionState
@@ -69,6 +70,8 @@ public:
     // Literals: loads a value into a register the cheapest way.
     void EmitLoadInteger(uint8_t reg, int64_t value);
     void EmitLoadString(uint8_t reg, std::u16string_view text);
+    // Any value: scalars inline or as deduplicated literals, objects as new literals.
+    void EmitLoadValue(uint8_t reg, const SValue& value);
     int32_t StringLiteral(std::u16string_view text);
     int32_t AddFunction(CPrototype* pPrototype);
 

@@ -6,19 +6,24 @@
 #include "Compiler/TokenStream.h"
 
 #include <memory>
+#include <vector>
 
 namespace Tessel3D::Squirrel
 {
+
+class CTable;
+class CThread;
 
 // Where an expression's value is, before it is needed in a register.
 struct SExpr
 {
     enum class EKind : uint8_t
     {
-        Local,   // in the local register m_Reg
-        Temp,    // in the temporary m_Reg, the top one
-        Name,    // a dynamic name, literal m_Literal
-        Indexed, // the slot m_Key of the object m_Reg, both in registers
+        Local,    // in the local register m_Reg
+        Temp,     // in the temporary m_Reg, the top one
+        Name,     // a dynamic name, literal m_Literal
+        Indexed,  // the slot m_Key of the object m_Reg, both in registers
+        Constant, // the value of the parser's constant use m_Literal, not loaded yet
     };
     EKind m_Kind;
     uint8_t m_Reg = 0;
@@ -29,13 +34,17 @@ struct SExpr
 class CParser
 {
 public:
-    CParser(CMachine& machine, std::u16string text, std::u16string_view sourceName);
+    CParser(CThread& thread, std::u16string text, std::u16string_view sourceName);
+    ~CParser();
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
 
     CPrototype* ParseMain();
 
 private:
     // Statements.
-    void ParseStatementSequence(int32_t end);
+    // Statements up to end, or with bCaseBody up to the next label of a switch too.
+    void ParseStatementSequence(int32_t end, bool bCaseBody = false);
     void ParseStatement();
     void ParseScopedStatement();
     void ParseBlock();
@@ -49,10 +58,17 @@ private:
     void ParseLoopBody(size_t continueTarget);
     // Sends the loop's breaks here and forgets it.
     void EndLoop();
+    void ParseSwitch();
     void ParseBreakOrContinue();
     void ParseReturn();
     void ParseTry();
     void ParseCondition(size_t& falseJump);
+    void ParseConst();
+    void ParseEnum();
+    // An integer, float or string literal, numbers optionally negated.
+    SValue ParseConstantLiteral();
+    // Puts a slot into a table the compiler fills, taking ownership of value.
+    void PutConstant(CTable& table, std::u16string_view name, SValue value);
 
     // Expressions, by precedence, lowest first.
     SExpr ParseExpression();
@@ -65,6 +81,11 @@ private:
     SExpr ParsePostfix();
     SExpr ParsePrimary();
     SExpr ParseIdentifier(std::u16string_view name);
+    SExpr UseConstant(std::u16string name, const SValue& value);
+    // The slot of table under a string key, or null.
+    const SValue* FindString(const CTable& table, std::u16string_view key);
+    // For E.m with E a constant table holding m: the member as a constant.
+    bool FoldConstantMember(SExpr& expr, std::u16string_view member);
     SExpr ParseCall(SExpr callee, uint8_t mark);
     SExpr ParseTable();
     SExpr ParseArray();
@@ -97,7 +118,16 @@ private:
         CParser& m_Parser;
     };
 
+    // A constant an expression refers to, with a reference to its value.
+    struct SConstantUse
+    {
+        std::u16string m_Name;
+        SValue m_Value;
+    };
+
     CMachine& m_Machine;
+    CTable& m_ConstTable;
+    std::vector<SConstantUse> m_ConstantUses;
     CTokenStream m_Tokens;
     std::u16string m_SourceName;
     CFunctionState* m_pFunction = nullptr;

@@ -1,18 +1,22 @@
 #include "Compiler/Parser.h"
+#include "Objects/Machine.h"
+#include "Objects/String.h"
+#include "Objects/Table.h"
 
 namespace Tessel3D::Squirrel
 {
 
-void CParser::ParseStatementSequence(int32_t end)
+void CParser::ParseStatementSequence(int32_t end, bool bCaseBody)
 {
-    while (!m_Tokens.Is(end))
+    auto atEnd = [&] { return m_Tokens.Is(end) || (bCaseBody && (m_Tokens.Is(TK_CASE) || m_Tokens.Is(TK_DEFAULT))); };
+    while (!atEnd())
     {
         if (m_Tokens.Is(TK_EOF))
             m_Tokens.Expect(end);
         ParseStatement();
         // Statements end at ";", at a line feed, or before the end of the sequence.
         int32_t last = m_Tokens.PreviousToken();
-        bool bEnded = last == ';' || last == '}' || m_Tokens.Is(end) || m_Tokens.Is(TK_EOF) || m_Tokens.NewlineBefore();
+        bool bEnded = last == ';' || last == '}' || atEnd() || m_Tokens.Is(TK_EOF) || m_Tokens.NewlineBefore();
         if (!bEnded)
             m_Tokens.Fail("expected end of statement");
     }
@@ -52,6 +56,15 @@ void CParser::ParseStatement()
     case TK_FOREACH:
         ParseForeach();
         return;
+    case TK_SWITCH:
+        ParseSwitch();
+        break;
+    case TK_CONST:
+        ParseConst();
+        break;
+    case TK_ENUM:
+        ParseEnum();
+        break;
     case TK_BREAK:
     case TK_CONTINUE:
         ParseBreakOrContinue();
@@ -315,14 +328,74 @@ void CParser::ParseForeach()
     function.CloseScope(locals);
 }
 
+void CParser::ParseSwitch()
+{
+    CFunctionState& function = Function();
+    m_Tokens.Next();
+    m_Tokens.Expect('(');
+    // The value is a hidden local, so the locals of the case bodies come after it.
+    size_t locals = function.LocalCount();
+    uint8_t subject = uint8_t(locals);
+    SExpr value = ParseExpression();
+    ToReg(value, subject);
+    function.DeclareLocal(u"");
+    m_Tokens.Expect(')');
+    m_Tokens.Expect('{');
+    function.m_Loops.push_back({{}, {}, function.m_TrapDepth, true});
+    size_t failedTest = SIZE_MAX;  // taken when the last label did not match
+    size_t fallThrough = SIZE_MAX; // from the end of a body over the next test
+    bool bDefault = false;
+    while (!m_Tokens.Is('}'))
+    {
+        if (bDefault)
+            m_Tokens.Fail("'default' must be the last label of a switch");
+        if (failedTest != SIZE_MAX)
+            function.PatchJumpHere(failedTest);
+        failedTest = SIZE_MAX;
+        if (m_Tokens.Is(TK_DEFAULT))
+        {
+            m_Tokens.Next();
+            bDefault = true;
+        }
+        else
+        {
+            m_Tokens.Expect(TK_CASE);
+            SExpr label = ParseAssignment();
+            uint8_t labelReg = ToAnyReg(label);
+            uint8_t test = function.PushTemp();
+            SetLine();
+            function.Emit(EOpcode::Eq, test, subject, labelReg);
+            failedTest = function.EmitJump(EOpcode::JFalse, test);
+            function.SetTop(uint8_t(subject + 1));
+        }
+        m_Tokens.Expect(':');
+        if (fallThrough != SIZE_MAX)
+            function.PatchJumpHere(fallThrough);
+        size_t bodyLocals = function.LocalCount();
+        ParseStatementSequence('}', true);
+        function.CloseScope(bodyLocals);
+        fallThrough = function.EmitJump(EOpcode::Jmp);
+    }
+    m_Tokens.Next();
+    for (size_t jump : {failedTest, fallThrough})
+        if (jump != SIZE_MAX)
+            function.PatchJumpHere(jump);
+    EndLoop();
+    function.CloseScope(locals);
+}
+
 void CParser::ParseBreakOrContinue()
 {
     CFunctionState& function = Function();
     bool bBreak = m_Tokens.Is(TK_BREAK);
-    if (function.m_Loops.empty())
+    // continue passes through the switches around it to their loop.
+    auto target = function.m_Loops.rbegin();
+    while (!bBreak && target != function.m_Loops.rend() && target->m_bSwitch)
+        ++target;
+    if (target == function.m_Loops.rend())
         m_Tokens.Fail(bBreak ? "'break' has to be in a loop or a switch" : "'continue' has to be in a loop");
     m_Tokens.Next();
-    SLoop& loop = function.m_Loops.back();
+    SLoop& loop = *target;
     uint32_t traps = function.m_TrapDepth - loop.m_TrapDepth;
     if (traps > 0)
         function.Emit(EOpcode::PopTrap, 0, uint8_t(traps));
@@ -368,6 +441,84 @@ void CParser::ParseTry()
     ParseScopedStatement();
     function.CloseScope(locals);
     function.PatchJumpHere(endJump);
+}
+
+void CParser::ParseConst()
+{
+    m_Tokens.Next();
+    std::u16string name = m_Tokens.ExpectIdentifier();
+    m_Tokens.Expect('=');
+    PutConstant(m_ConstTable, name, ParseConstantLiteral());
+}
+
+void CParser::ParseEnum()
+{
+    m_Tokens.Next();
+    std::u16string name = m_Tokens.ExpectIdentifier();
+    CTable* pEnum = CTable::New(m_Machine);
+    if (!pEnum)
+        m_Tokens.Fail("out of memory");
+    // The constant table holds the enumeration from here on, also if a member fails.
+    PutConstant(m_ConstTable, name, MakeValue(pEnum));
+    m_Tokens.Expect('{');
+    // Members without a value count on from 0, whatever the others hold.
+    int64_t counter = 0;
+    while (!m_Tokens.Is('}'))
+    {
+        std::u16string member = m_Tokens.ExpectIdentifier();
+        SValue value = SValue::FromInteger(counter);
+        if (m_Tokens.Is('='))
+        {
+            m_Tokens.Next();
+            value = ParseConstantLiteral();
+        }
+        else
+            ++counter;
+        PutConstant(*pEnum, member, value);
+        if (m_Tokens.Is(','))
+            m_Tokens.Next();
+    }
+    m_Tokens.Next();
+}
+
+SValue CParser::ParseConstantLiteral()
+{
+    bool bNegative = m_Tokens.Is('-');
+    if (bNegative)
+        m_Tokens.Next();
+    SValue value;
+    if (m_Tokens.Is(TK_INTEGER))
+    {
+        // Negated through unsigned arithmetic, so the lowest integer wraps to itself.
+        uint64_t bits = uint64_t(m_Tokens.Integer());
+        value = SValue::FromInteger(int64_t(bNegative ? 0 - bits : bits));
+    }
+    else if (m_Tokens.Is(TK_FLOAT))
+        value = SValue::FromFloat(bNegative ? -float(m_Tokens.Float()) : float(m_Tokens.Float()));
+    else if (!m_Tokens.Is(TK_STRING_LITERAL) || bNegative)
+        m_Tokens.Fail("a constant must be an integer, a float or a string");
+    std::u16string text = m_Tokens.Text();
+    // The next token may fail, so the string is made after it.
+    m_Tokens.Next();
+    if (value.IsNull())
+    {
+        CString* pText = CString::New(m_Machine, text);
+        if (!pText)
+            m_Tokens.Fail("out of memory");
+        value = MakeValue(pText);
+    }
+    return value;
+}
+
+void CParser::PutConstant(CTable& table, std::u16string_view name, SValue value)
+{
+    CString* pKey = CString::New(m_Machine, name);
+    ESlotResult result = pKey ? table.NewSlot(m_Machine, MakeValue(pKey), value) : ESlotResult::OutOfMemory;
+    if (pKey)
+        m_Machine.Release(pKey);
+    m_Machine.Release(value);
+    if (result != ESlotResult::Done)
+        m_Tokens.Fail("out of memory");
 }
 
 } // namespace Tessel3D::Squirrel

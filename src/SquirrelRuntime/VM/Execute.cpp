@@ -48,6 +48,21 @@ bool NewObject(CThread& thread, SObject* pObject, SValue& result)
     return true;
 }
 
+bool CloneValue(CThread& thread, const SValue& value, SValue& result)
+{
+    switch (value.m_Tag)
+    {
+    case ETag::Table:
+        return NewObject(thread, static_cast<const CTable*>(value.m_pObject)->Clone(thread.Machine()), result);
+    case ETag::Array:
+        return NewObject(thread, static_cast<const CArray*>(value.m_pObject)->Clone(thread.Machine()), result);
+    default:
+        result = value;
+        AddRef(result);
+        return true;
+    }
+}
+
 // One step of foreach: the next key and value of the container after state, or
 // false at the end (bDone false means an error was raised).
 bool IterateStep(CThread& thread, const SValue& container, SValue& state, const SValue& lastKey, SValue& key,
@@ -333,6 +348,9 @@ bool Execute(CThread& thread)
                 pc += uint32_t(instruction.m_D);
             break;
         }
+        case EOpcode::Clone:
+            bOk = storeResult(CloneValue(thread, reg(instruction.m_B), result));
+            break;
         }
         if (bOk)
             continue;

@@ -62,6 +62,7 @@ enum class EOpcode : uint8_t
     PopTrap,      // remove B traps
     Throw,        // throw R[A]
     Foreach,      // container R[A], state R[A+1]; next key to R[B], value to R[B+1]; at the end pc += D
+    Clone,        // R[A] = clone R[B]: tables and arrays copied shallowly, other values as they are
 };
 
 constexpr uint8_t NO_REGISTER = 255;

@@ -131,3 +131,54 @@ try foreach (v in 5) print(v)
 catch (e) print(e)
 //@ output:
 //| cannot iterate a 'integer'
+
+//@ case: switch compares with ==, falls through until break, and takes default last
+function describe(v) {
+    local out = ""
+    switch (v) {
+    case 1:
+        out += "one "
+    case 2.0:
+        out += "two "
+        break
+    case "s":
+        local text = "string"
+        out += text
+        break
+    case null: out += "null"; break
+    default:
+        out += "other"
+    }
+    return out
+}
+print(describe(1) + "|" + describe(2) + "|" + describe("s") + "|" + describe(null) + "|" + describe(false))
+//@ output:
+//| one two |two |string|null|other
+
+//@ case: switch without a match and without default does nothing; the first equal case wins
+local seen = ""
+switch (3) { case 1: seen += "a" }
+switch (2) { case 1 + 1: seen += "b"; break; case 2: seen += "c" }
+print(seen)
+//@ output:
+//| b
+
+//@ case: continue and try inside a switch reach the loop around it
+local kept = ""
+foreach (n in [1, 2, 3, 4]) {
+    switch (n % 2) {
+    case 0:
+        try {
+            if (n == 4) continue
+            kept += n
+        } catch (e) print("never")
+        break
+    default:
+        kept += "."
+    }
+    kept += ";"
+}
+try switch (1) { case 1: throw "out" } catch (e) kept += e
+print(kept)
+//@ output:
+//| .;2;.;out

@@ -83,3 +83,31 @@ try print(1 in 2) catch (e) print(e)
 //| cannot set a slot of a 'integer'
 //| cannot delete from a 'array'
 //| cannot test membership in a 'integer'
+
+//@ case: :: reads, writes, creates and calls root slots past locals and this
+::counter <- 1
+local counter = 100
+::counter = ::counter + 1
+::bump <- function(by) { ::counter += by; return ::counter }
+local holder = {counter = -1, run = function() { return ::bump(10) + " " + this.counter }}
+print(holder.run() + " " + counter)
+//@ output:
+//| 12 -1 100
+
+//@ case: clone copies tables and arrays shallowly and returns other values as they are
+local inner = [1]
+local original = {a = 1, list = inner}
+local copy = clone original
+copy.a = 2
+copy.b <- 3
+print(original.a + " " + copy.a + " " + ("b" in original) + " " + (copy.list == inner))
+local numbers = [1, [2]]
+local numbersCopy = clone numbers
+numbersCopy[0] = 10
+numbersCopy[1][0] = 20
+print(numbers[0] + " " + numbers[1][0] + " " + numbersCopy[0])
+print(clone 5 + " " + clone "text" + " " + clone null + " " + (clone print == print))
+//@ output:
+//| 1 2 false true
+//| 1 20 10
+//| 5 text null true
