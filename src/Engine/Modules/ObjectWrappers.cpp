@@ -11,9 +11,14 @@ CBaseObject* ObjectOf(IBaseObject* pObject)
     return pObject ? static_cast<CBaseObjectImpl*>(pObject)->GetWrapped() : nullptr;
 }
 
+CModuleObjectData* CModuleObjectData::Find(const CBaseObject& object)
+{
+    return static_cast<CModuleObjectData*>(object.GetUserData(EUserDataSlot::Module));
+}
+
 CModuleObjectData& CModuleObjectData::Of(CBaseObject& object)
 {
-    if (auto* pData = static_cast<CModuleObjectData*>(object.GetUserData(EUserDataSlot::Module)))
+    if (CModuleObjectData* pData = Find(object))
         return *pData;
     auto* pData = new CModuleObjectData(&object);
     object.SetUserData(EUserDataSlot::Module, pData);
@@ -36,11 +41,11 @@ void CBaseObjectImpl::Detach()
     m_pDyingData = nullptr;
 }
 
-CModuleObjectData* CBaseObjectImpl::Data() const
+CModuleObjectData* CBaseObjectImpl::Data(bool bCreate) const
 {
-    if (m_pDyingData)
+    if (m_pDyingData || !m_Object)
         return m_pDyingData;
-    return m_Object ? &CModuleObjectData::Of(*m_Object) : nullptr;
+    return bCreate ? &CModuleObjectData::Of(*m_Object) : CModuleObjectData::Find(*m_Object);
 }
 
 int32_t CBaseObjectImpl::QueryInterface(const GUID* pIid, void** ppOut)
@@ -53,7 +58,7 @@ int32_t CBaseObjectImpl::QueryInterface(const GUID* pIid, void** ppOut)
 
 int32_t CBaseObjectImpl::SetUserData(void* pUserData)
 {
-    CModuleObjectData* pData = Data();
+    CModuleObjectData* pData = Data(true);
     if (!pData)
         return VORTAN_WRONG_STATE;
     pData->m_pUserData = pUserData;
@@ -62,7 +67,7 @@ int32_t CBaseObjectImpl::SetUserData(void* pUserData)
 
 void* CBaseObjectImpl::GetUserData()
 {
-    CModuleObjectData* pData = Data();
+    CModuleObjectData* pData = Data(false);
     return pData ? pData->m_pUserData : nullptr;
 }
 
@@ -78,7 +83,7 @@ int32_t CBaseObjectImpl::SetDestructionHandler(DestructionCallback callback, voi
 {
     if (!callback)
         return VORTAN_NULL_ARGUMENT;
-    CModuleObjectData* pData = Data();
+    CModuleObjectData* pData = Data(true);
     if (!pData || pData->m_pDestructionHandler)
         return VORTAN_NOT_SUPPORTED;
     pData->m_pDestructionHandler = callback;

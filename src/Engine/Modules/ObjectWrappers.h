@@ -30,6 +30,8 @@ public:
     explicit CModuleObjectData(CBaseObject* pObject) : m_pObject(pObject) {}
     ~CModuleObjectData() override;
 
+    // The object's companion, or null when nothing was ever stored in it.
+    static CModuleObjectData* Find(const CBaseObject& object);
     // The object's companion, made on first use.
     static CModuleObjectData& Of(CBaseObject& object);
 
@@ -64,7 +66,9 @@ public:
     int32_t GetClass(IReflectedClass** ppClass) override;
 
 private:
-    CModuleObjectData* Data() const;
+    // The companion this wrapper works on; bCreate makes one for an object that
+    // has none yet (a read needs none).
+    CModuleObjectData* Data(bool bCreate) const;
 
     CModuleObjectData* m_pDyingData = nullptr;
 };
