@@ -24,7 +24,14 @@ enum class ETag : uint8_t
     Array,
     Closure,
     NativeClosure,
+    Generator,
+    Thread,
+    Class,
+    Instance,
+    WeakRef,
+    UserData,
     Prototype, // internal: compiled code, never in a script-visible value
+    Outer,     // internal: a free variable shared by closures, never in a script-visible value
 };
 
 struct SValue

@@ -46,10 +46,23 @@ std::u16string_view TypeName(const SValue& value)
     case ETag::Closure:
     case ETag::NativeClosure:
         return u"function";
+    case ETag::Generator:
+        return u"generator";
+    case ETag::Thread:
+        return u"thread";
+    case ETag::Class:
+        return u"class";
+    case ETag::Instance:
+        return u"instance";
+    case ETag::WeakRef:
+        return u"weakref";
+    case ETag::UserData:
+        return u"userdata";
     case ETag::Prototype:
+    case ETag::Outer:
         break;
     }
-    return u"prototype";
+    return u"internal";
 }
 
 bool ThrowTypeError(CThread& thread, std::u16string_view prefix, const SValue& a, std::u16string_view joiner,
