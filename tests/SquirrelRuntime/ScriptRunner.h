@@ -72,6 +72,8 @@ public:
         return bDone;
     }
 
+    CThread& Thread() { return *m_pThread; }
+
     std::vector<std::string> TakeOutput() { return std::exchange(m_Output, {}); }
 
     // Drops the thread; the bytes still accounted afterwards were leaked.

@@ -24,18 +24,149 @@ void CClosure::Free(CMachine& machine, CClosure* pClosure)
     machine.Memory().Free(pClosure, sizeof(CClosure));
 }
 
-CNativeClosure* CNativeClosure::New(CMachine& machine, NativeFunction pFunction, std::u16string name)
+uint32_t TypeBit(const SValue& value)
 {
-    void* pMemory = machine.Memory().Allocate(sizeof(CNativeClosure));
+    switch (value.m_Tag)
+    {
+    case ETag::Null:
+        return TYPE_BIT_NULL;
+    case ETag::Integer:
+        return TYPE_BIT_INTEGER;
+    case ETag::Float:
+        return TYPE_BIT_FLOAT;
+    case ETag::Bool:
+        return TYPE_BIT_BOOL;
+    case ETag::String:
+        return TYPE_BIT_STRING;
+    case ETag::Table:
+        return TYPE_BIT_TABLE;
+    case ETag::Array:
+        return TYPE_BIT_ARRAY;
+    case ETag::UserData:
+        return TYPE_BIT_USERDATA;
+    case ETag::Closure:
+        return TYPE_BIT_CLOSURE;
+    case ETag::NativeClosure:
+        return TYPE_BIT_NATIVE_CLOSURE;
+    case ETag::Generator:
+        return TYPE_BIT_GENERATOR;
+    case ETag::UserPointer:
+        return TYPE_BIT_USERPOINTER;
+    case ETag::Thread:
+        return TYPE_BIT_THREAD;
+    case ETag::Class:
+        return TYPE_BIT_CLASS;
+    case ETag::Instance:
+        return TYPE_BIT_INSTANCE;
+    case ETag::WeakRef:
+        return TYPE_BIT_WEAKREF;
+    case ETag::Prototype:
+    case ETag::Outer:
+        break;
+    }
+    return 0;
+}
+
+namespace
+{
+
+uint32_t LetterBits(char letter)
+{
+    switch (letter)
+    {
+    case 'o':
+        return TYPE_BIT_NULL;
+    case 'i':
+        return TYPE_BIT_INTEGER;
+    case 'f':
+        return TYPE_BIT_FLOAT;
+    case 'n':
+        return TYPE_BIT_INTEGER | TYPE_BIT_FLOAT;
+    case 's':
+        return TYPE_BIT_STRING;
+    case 't':
+        return TYPE_BIT_TABLE;
+    case 'a':
+        return TYPE_BIT_ARRAY;
+    case 'u':
+        return TYPE_BIT_USERDATA;
+    case 'c':
+        return TYPE_BIT_CLOSURE | TYPE_BIT_NATIVE_CLOSURE;
+    case 'g':
+        return TYPE_BIT_GENERATOR;
+    case 'p':
+        return TYPE_BIT_USERPOINTER;
+    case 'v':
+        return TYPE_BIT_THREAD;
+    case 'x':
+        return TYPE_BIT_INSTANCE;
+    case 'y':
+        return TYPE_BIT_CLASS;
+    case 'b':
+        return TYPE_BIT_BOOL;
+    case '.':
+        return TYPE_BITS_ANY;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+CNativeClosure* CNativeClosure::New(CMachine& machine, NativeFunction pFunction, std::u16string name,
+                                    std::span<const SValue> freeVariables)
+{
+    size_t size = sizeof(CNativeClosure) + freeVariables.size() * sizeof(SValue);
+    void* pMemory = machine.Memory().Allocate(size);
     if (!pMemory)
         return nullptr;
-    return new (pMemory) CNativeClosure(pFunction, std::move(name));
+    auto* pFreeVariables = reinterpret_cast<SValue*>(static_cast<char*>(pMemory) + sizeof(CNativeClosure));
+    for (size_t i = 0; i < freeVariables.size(); ++i)
+    {
+        AddRef(freeVariables[i]);
+        new (&pFreeVariables[i]) SValue(freeVariables[i]);
+    }
+    return new (pMemory) CNativeClosure(pFunction, std::move(name), pFreeVariables, uint32_t(freeVariables.size()));
 }
 
 void CNativeClosure::Free(CMachine& machine, CNativeClosure* pClosure)
 {
+    size_t size = sizeof(CNativeClosure) + pClosure->m_FreeVariableCount * sizeof(SValue);
+    for (const SValue& value : pClosure->FreeVariables())
+        machine.Release(value);
     pClosure->~CNativeClosure();
-    machine.Memory().Free(pClosure, sizeof(CNativeClosure));
+    machine.Memory().Free(pClosure, size);
+}
+
+bool CNativeClosure::SetParamsCheck(int32_t count, std::string_view mask)
+{
+    std::vector<uint32_t> masks;
+    bool bJoinNext = false;
+    for (char letter : mask)
+    {
+        if (letter == ' ')
+            continue;
+        if (letter == '|')
+        {
+            if (masks.empty() || bJoinNext)
+                return false;
+            bJoinNext = true;
+            continue;
+        }
+        uint32_t bits = LetterBits(letter);
+        if (bits == 0)
+            return false;
+        if (bJoinNext)
+            masks.back() |= bits;
+        else
+            masks.push_back(bits);
+        bJoinNext = false;
+    }
+    if (bJoinNext)
+        return false;
+    m_ParamsCount = count == MATCH_MASK ? int32_t(masks.size()) : count;
+    m_TypeMasks = std::move(masks);
+    return true;
 }
 
 } // namespace Tessel3D::Squirrel

@@ -5,7 +5,10 @@
 
 #include "Objects/Object.h"
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Tessel3D::Squirrel
 {
@@ -38,23 +41,65 @@ enum class ENativeResult : uint8_t
 
 using NativeFunction = ENativeResult (*)(CNativeCall& call);
 
+// Type bits of parameter masks and getinfos().typecheck, one per kind a value can have.
+enum : uint32_t
+{
+    TYPE_BIT_NULL = 0x1,
+    TYPE_BIT_INTEGER = 0x2,
+    TYPE_BIT_FLOAT = 0x4,
+    TYPE_BIT_BOOL = 0x8,
+    TYPE_BIT_STRING = 0x10,
+    TYPE_BIT_TABLE = 0x20,
+    TYPE_BIT_ARRAY = 0x40,
+    TYPE_BIT_USERDATA = 0x80,
+    TYPE_BIT_CLOSURE = 0x100,
+    TYPE_BIT_NATIVE_CLOSURE = 0x200,
+    TYPE_BIT_GENERATOR = 0x400,
+    TYPE_BIT_USERPOINTER = 0x800,
+    TYPE_BIT_THREAD = 0x1000,
+    TYPE_BIT_CLASS = 0x2000,
+    TYPE_BIT_INSTANCE = 0x4000,
+    TYPE_BIT_WEAKREF = 0x8000,
+    TYPE_BITS_ANY = 0xFFFF,
+};
+uint32_t TypeBit(const SValue& value);
+
 class CNativeClosure : public SObject
 {
 public:
-    static CNativeClosure* New(CMachine& machine, NativeFunction pFunction, std::u16string name);
+    // Takes a reference to each free variable. Null when the memory limit refuses it.
+    static CNativeClosure* New(CMachine& machine, NativeFunction pFunction, std::u16string name,
+                               std::span<const SValue> freeVariables = {});
     static void Free(CMachine& machine, CNativeClosure* pClosure);
 
     NativeFunction Function() const { return m_pFunction; }
     const std::u16string& Name() const { return m_Name; }
+    void SetName(std::u16string name) { m_Name = std::move(name); }
+    std::span<const SValue> FreeVariables() const { return {m_pFreeVariables, m_FreeVariableCount}; }
+
+    // The manual's parameter policy: count > 0 is the exact number of arguments,
+    // count < 0 the least number, 0 no check; this counts, free variables do not.
+    // The mask holds one type set per argument from this on, in the API's letters
+    // ("." any, "|" or, spaces ignored); MATCH_MASK takes the count from the mask.
+    // False for a letter the mask language does not know.
+    static constexpr int32_t MATCH_MASK = INT32_MIN;
+    bool SetParamsCheck(int32_t count, std::string_view mask);
+    int32_t ParamsCount() const { return m_ParamsCount; }
+    const std::vector<uint32_t>& TypeMasks() const { return m_TypeMasks; }
 
 private:
-    CNativeClosure(NativeFunction pFunction, std::u16string name)
-        : SObject(ETag::NativeClosure), m_pFunction(pFunction), m_Name(std::move(name))
+    CNativeClosure(NativeFunction pFunction, std::u16string name, SValue* pFreeVariables, uint32_t freeVariableCount)
+        : SObject(ETag::NativeClosure), m_pFunction(pFunction), m_Name(std::move(name)),
+          m_pFreeVariables(pFreeVariables), m_FreeVariableCount(freeVariableCount)
     {
     }
 
     NativeFunction m_pFunction;
     std::u16string m_Name;
+    SValue* m_pFreeVariables; // stored right after the closure, in the same allocation
+    uint32_t m_FreeVariableCount;
+    int32_t m_ParamsCount = 0;
+    std::vector<uint32_t> m_TypeMasks; // empty: types unchecked
 };
 
 } // namespace Tessel3D::Squirrel

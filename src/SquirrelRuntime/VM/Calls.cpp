@@ -8,6 +8,9 @@
 #include "VM/NativeCall.h"
 #include "VM/Values.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Tessel3D::Squirrel
 {
 
@@ -71,16 +74,65 @@ ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uin
     return ECallSetup::Pushed;
 }
 
+// "integer|float": the type names of a mask, in bit order, each once.
+std::u16string MaskNames(uint32_t mask)
+{
+    static constexpr std::u16string_view NAMES[] = {
+        u"null",     u"integer",  u"float",     u"bool",        u"string", u"table", u"array",    u"userdata",
+        u"function", u"function", u"generator", u"userpointer", u"thread", u"class", u"instance", u"weakref"};
+    std::u16string names;
+    std::u16string_view last;
+    for (uint32_t bit = 0; bit < std::size(NAMES); ++bit)
+    {
+        if (!(mask & (1u << bit)) || NAMES[bit] == last)
+            continue;
+        if (!names.empty())
+            names += u'|';
+        names += NAMES[bit];
+        last = NAMES[bit];
+    }
+    return names;
+}
+
+// Raises "wrong number of parameters" or "parameter n has an invalid type ..." and
+// answers false when the arguments (this first) break the closure's policy.
+bool CheckNativeArguments(CThread& thread, const CNativeClosure& closure, std::span<const SValue> arguments)
+{
+    size_t given = arguments.size();
+    bool bCountFits =
+        closure.ParamsCount() == 0 || (closure.ParamsCount() > 0 ? given == size_t(closure.ParamsCount())
+                                                                 : given >= size_t(-int64_t(closure.ParamsCount())));
+    if (!bCountFits)
+        return thread.ThrowText(u"wrong number of parameters");
+    size_t checked = std::min(given, closure.TypeMasks().size());
+    for (size_t i = 0; i < checked; ++i)
+    {
+        if (closure.TypeMasks()[i] & TypeBit(arguments[i]))
+            continue;
+        std::u16string message = u"parameter ";
+        AppendText(message, SValue::FromInteger(int64_t(i + 1)));
+        message += u" has an invalid type '";
+        message += TypeName(arguments[i]);
+        message += u"'; expected '";
+        message += MaskNames(closure.TypeMasks()[i]);
+        message += u"'";
+        return thread.ThrowText(message);
+    }
+    return true;
+}
+
 ECallSetup CallNative(CThread& thread, CNativeClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot)
 {
     if (thread.m_Frames.size() >= MAX_FRAMES)
         return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
+    if (!CheckNativeArguments(thread, closure, {&thread.m_Stack[base], argumentCount}))
+        return ECallSetup::Failed;
     // The frame lets error levels show the native function.
     ++closure.m_RefCount;
     SFrame frame{&closure, base, base + argumentCount, resultSlot};
     frame.m_TrapBase = uint32_t(thread.m_Traps.size());
     thread.m_Frames.push_back(frame);
-    CNativeCall call(thread, base, argumentCount);
+    CNativeCall call(thread, closure, base, argumentCount);
     ENativeResult outcome = closure.Function()(call);
     thread.m_Frames.pop_back();
     thread.Machine().Release(&closure);
@@ -140,6 +192,12 @@ ENativeResult CNativeCall::Return(const SValue& value)
 {
     m_Thread.Machine().Assign(m_Result, value);
     return ENativeResult::Result;
+}
+
+ENativeResult CNativeCall::Throw(const SValue& error)
+{
+    m_Thread.Throw(error);
+    return ENativeResult::Error;
 }
 
 ENativeResult CNativeCall::ThrowError(std::u16string_view message)
