@@ -6,6 +6,8 @@
 #include "Objects/ThreadState.h"
 #include "VM/Limits.h"
 
+#include "Engine/Text.h"
+
 namespace Tessel3D::Squirrel
 {
 
@@ -47,12 +49,22 @@ CPrototype* CParser::ParseMain()
     return main.Finish();
 }
 
-uint8_t CParser::PushFunctionClosure(std::u16string name)
+uint8_t CParser::PushFunctionClosure(std::u16string name, bool bLambda)
 {
     SNestingGuard guard(*this);
-    CFunctionState* pParent = m_pFunction;
-    CFunctionState function(m_Machine, m_Tokens, std::move(name), m_SourceName);
-    m_pFunction = &function;
+    CFunctionState& parent = *m_pFunction;
+    // The closure's register, then its environment and default values above it.
+    uint8_t reg = parent.PushTemp();
+    bool bBound = !bLambda && m_Tokens.Is('[');
+    if (bBound)
+    {
+        m_Tokens.Next();
+        uint8_t environment = parent.PushTemp();
+        SExpr value = ParseExpression();
+        ToReg(value, environment);
+        m_Tokens.Expect(']');
+    }
+    CFunctionState function(m_Machine, m_Tokens, std::move(name), m_SourceName, &parent);
     CPrototype& prototype = function.Prototype();
     m_Tokens.Expect('(');
     while (!m_Tokens.Is(')'))
@@ -65,11 +77,7 @@ uint8_t CParser::PushFunctionClosure(std::u16string name)
             prototype.m_bVarargs = true;
             break;
         }
-        if (prototype.m_ParameterCount == MAX_PARAMETERS)
-            m_Tokens.Fail("too many parameters");
-        function.PushTemp();
-        function.DeclareLocal(m_Tokens.ExpectIdentifier());
-        ++prototype.m_ParameterCount;
+        ParseParameter(function, parent);
         if (!m_Tokens.Is(','))
             break;
         m_Tokens.Next();
@@ -80,23 +88,51 @@ uint8_t CParser::PushFunctionClosure(std::u16string name)
         function.PushTemp();
         function.DeclareLocal(u"vargv");
     }
+    m_pFunction = &function;
     function.SetLine(m_Tokens.Line());
-    m_Tokens.Expect('{');
-    ParseStatementSequence('}');
-    function.SetLine(m_Tokens.Line());
-    function.Emit(EOpcode::Return);
-    m_Tokens.Next();
+    if (bLambda)
+    {
+        size_t firstPc = function.Pc();
+        SExpr body = ParseAssignment();
+        EmitReturnValue(ToAnyReg(body), firstPc);
+    }
+    else
+    {
+        m_Tokens.Expect('{');
+        ParseStatementSequence('}');
+        function.SetLine(m_Tokens.Line());
+        function.Emit(EOpcode::Return);
+        m_Tokens.Next();
+    }
     CPrototype* pPrototype = function.Finish();
-    m_pFunction = pParent;
-    int32_t index = pParent->AddFunction(pPrototype);
-    uint8_t reg = pParent->PushTemp();
-    pParent->Emit(EOpcode::Closure, reg, 0, 0, index);
+    m_pFunction = &parent;
+    int32_t index = parent.AddFunction(pPrototype);
+    parent.Emit(EOpcode::Closure, reg, bBound ? 1 : 0, 0, index);
+    parent.SetTop(uint8_t(reg + 1));
     return reg;
 }
 
-SExpr CParser::ParseFunction(std::u16string name)
+void CParser::ParseParameter(CFunctionState& function, CFunctionState& parent)
 {
-    return Temp(PushFunctionClosure(std::move(name)));
+    CPrototype& prototype = function.Prototype();
+    if (prototype.m_ParameterCount == MAX_PARAMETERS)
+        m_Tokens.Fail("too many parameters");
+    std::u16string name = m_Tokens.ExpectIdentifier();
+    if (m_Tokens.Is('='))
+    {
+        m_Tokens.Next();
+        // Defaults are computed where the function is made, in the enclosing scope,
+        // which is still the one being compiled while the parameters are read.
+        uint8_t target = parent.PushTemp();
+        SExpr value = ParseAssignment();
+        ToReg(value, target);
+        ++prototype.m_DefaultCount;
+    }
+    else if (prototype.m_DefaultCount > 0)
+        m_Tokens.Fail("parameter '" + Utf16ToUtf8(name) + "' needs a default value");
+    function.PushTemp();
+    function.DeclareLocal(std::move(name));
+    ++prototype.m_ParameterCount;
 }
 
 SExpr CParser::ParseTable()

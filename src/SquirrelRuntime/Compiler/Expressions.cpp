@@ -82,6 +82,9 @@ uint8_t CParser::ToAnyReg(SExpr& expr)
         expr = Temp(reg);
         return reg;
     }
+    case SExpr::EKind::Outer:
+        expr = Temp(LoadPlace(expr));
+        return expr.m_Reg;
     }
     return 0;
 }
@@ -131,6 +134,8 @@ uint8_t CParser::LoadPlace(const SExpr& place)
     uint8_t reg = function.PushTemp();
     if (place.m_Kind == SExpr::EKind::Local)
         function.Emit(EOpcode::Move, reg, place.m_Reg);
+    else if (place.m_Kind == SExpr::EKind::Outer)
+        function.Emit(EOpcode::GetOuter, reg, 0, 0, place.m_Literal);
     else if (place.m_Kind == SExpr::EKind::Name)
         function.Emit(EOpcode::GetName, reg, 0, 0, place.m_Literal);
     else
@@ -163,6 +168,9 @@ void CParser::StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot)
         return;
     case SExpr::EKind::Indexed:
         function.Emit(bNewSlot ? EOpcode::NewSlot : EOpcode::Set, place.m_Reg, place.m_Key, valueReg);
+        return;
+    case SExpr::EKind::Outer:
+        function.Emit(EOpcode::SetOuter, valueReg, 0, 0, place.m_Literal);
         return;
     case SExpr::EKind::Temp:
     case SExpr::EKind::Constant:
@@ -382,6 +390,9 @@ SExpr CParser::ParsePrefix()
     case TK_CLONE:
         op = EOpcode::Clone;
         break;
+    case TK_RESUME:
+        op = EOpcode::Resume;
+        break;
     case TK_PLUSPLUS:
     case TK_MINUSMINUS:
     {
@@ -393,7 +404,7 @@ SExpr CParser::ParsePrefix()
     {
         m_Tokens.Next();
         SExpr place = ParsePrefix();
-        if (place.m_Kind == SExpr::EKind::Local)
+        if (place.m_Kind == SExpr::EKind::Local || place.m_Kind == SExpr::EKind::Outer)
             m_Tokens.Fail("cannot delete a local variable");
         if (place.m_Kind != SExpr::EKind::Indexed)
             m_Tokens.Fail("invalid assignment target");
@@ -536,7 +547,10 @@ SExpr CParser::ParsePrimary()
         return ParseArray();
     case TK_FUNCTION:
         m_Tokens.Next();
-        return ParseFunction(u"");
+        return Temp(PushFunctionClosure(u""));
+    case '@':
+        m_Tokens.Next();
+        return Temp(PushFunctionClosure(u"", true));
     case TK_DOUBLE_COLON:
     {
         m_Tokens.Next();
@@ -587,6 +601,8 @@ SExpr CParser::ParseIdentifier(std::u16string_view name)
     int local = Function().FindLocal(name);
     if (local >= 0)
         return {SExpr::EKind::Local, uint8_t(local)};
+    if (int outer = Function().FindOuter(name); outer >= 0)
+        return {SExpr::EKind::Outer, 0, 0, outer};
     if (const SValue* pConstant = FindString(m_ConstTable, name))
         return UseConstant(std::u16string(name), *pConstant);
     return {SExpr::EKind::Name, 0, 0, Function().StringLiteral(name)};

@@ -13,8 +13,8 @@ namespace Tessel3D::Squirrel
 {
 
 CFunctionState::CFunctionState(CMachine& machine, const CTokenStream& tokens, std::u16string name,
-                               std::u16string sourceName)
-    : m_Machine(machine), m_Tokens(tokens), m_pPrototype(CPrototype::New(machine))
+                               std::u16string sourceName, CFunctionState* pParent)
+    : m_Machine(machine), m_Tokens(tokens), m_pPrototype(CPrototype::New(machine)), m_pParent(pParent)
 {
     if (!m_pPrototype)
         tokens.Fail("out of memory");
@@ -42,20 +42,62 @@ uint8_t CFunctionState::PushTemp()
 
 void CFunctionState::DeclareLocal(std::u16string name)
 {
-    m_Locals.push_back(std::move(name));
+    m_Locals.push_back({std::move(name), uint32_t(Pc())});
 }
 
 int CFunctionState::FindLocal(std::u16string_view name) const
 {
     for (size_t reg = m_Locals.size(); reg-- > 0;)
-        if (m_Locals[reg] == name)
+        if (m_Locals[reg].m_Name == name)
             return int(reg);
     return -1;
 }
 
+int CFunctionState::FindOuter(std::u16string_view name)
+{
+    std::vector<CPrototype::SOuterSource>& outers = m_pPrototype->m_Outers;
+    for (size_t index = 0; index < outers.size(); ++index)
+        if (outers[index].m_Name == name)
+            return int(index);
+    if (!m_pParent)
+        return -1;
+    CPrototype::SOuterSource source{std::u16string(name), 0, false};
+    if (int local = m_pParent->FindLocal(name); local >= 0)
+    {
+        m_pParent->m_Locals[size_t(local)].m_bCaptured = true;
+        source.m_Index = uint32_t(local);
+    }
+    else if (int outer = m_pParent->FindOuter(name); outer >= 0)
+    {
+        source.m_Index = uint32_t(outer);
+        source.m_bFromOuter = true;
+    }
+    else
+        return -1;
+    if (outers.size() >= MAX_OUTERS)
+        m_Tokens.Fail("too many free variables");
+    outers.push_back(std::move(source));
+    return int(outers.size() - 1);
+}
+
+bool CFunctionState::IsCapturedFrom(size_t count) const
+{
+    for (size_t reg = count; reg < m_Locals.size(); ++reg)
+        if (m_Locals[reg].m_bCaptured)
+            return true;
+    return false;
+}
+
 void CFunctionState::CloseScope(size_t count)
 {
-    m_Locals.resize(count);
+    for (size_t reg = count; reg < m_Locals.size(); ++reg)
+    {
+        const SLocal& local = m_Locals[reg];
+        if (!local.m_Name.empty() && reg > 0)
+            m_pPrototype->m_LocalRanges.push_back({local.m_Name, uint32_t(reg), local.m_FirstPc, uint32_t(Pc())});
+    }
+    if (count < m_Locals.size())
+        m_Locals.resize(count);
     m_Top = uint8_t(count);
 }
 
@@ -74,6 +116,17 @@ void CFunctionState::PatchJump(size_t jump, size_t target)
 void CFunctionState::EmitJumpTo(EOpcode op, uint8_t a, size_t target)
 {
     PatchJump(Emit(op, a), target);
+}
+
+bool CFunctionState::MakeLastCallTail(uint8_t reg, size_t firstPc)
+{
+    if (m_Code.size() <= firstPc)
+        return false;
+    SInstruction& last = m_Code.back();
+    if (last.m_Op != EOpcode::Call || last.m_A != reg || last.m_C != reg)
+        return false;
+    last.m_Op = EOpcode::TailCall;
+    return true;
 }
 
 CFunctionState::SCut CFunctionState::Cut(size_t first)
@@ -157,6 +210,12 @@ int32_t CFunctionState::AddFunction(CPrototype* pPrototype)
 CPrototype* CFunctionState::Finish()
 {
     CPrototype& prototype = *m_pPrototype;
+    CloseScope(0);
+    // A generator's frame is saved and restored whole, so its calls never replace it.
+    if (prototype.m_bGenerator)
+        for (SInstruction& instruction : m_Code)
+            if (instruction.m_Op == EOpcode::TailCall)
+                instruction.m_Op = EOpcode::Call;
     prototype.m_Code = std::move(m_Code);
     for (uint32_t pc = 0; pc < m_CodeLines.size(); ++pc)
         if (prototype.m_Lines.empty() || prototype.m_Lines.back().m_Line != m_CodeLines[pc])

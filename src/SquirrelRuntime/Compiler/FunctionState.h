@@ -23,14 +23,17 @@ struct SLoop
     std::vector<size_t> m_Breaks;    // jumps to the loop's end
     std::vector<size_t> m_Continues; // jumps to its next iteration
     uint32_t m_TrapDepth;            // traps open where the loop starts
+    size_t m_LocalCount;             // locals declared where its body starts
     bool m_bSwitch = false;          // a switch: break ends it, continue passes through
 };
 
 class CFunctionState
 {
 public:
-    // The prototype is created at once; a failure is raised through tokens.
-    CFunctionState(CMachine& machine, const CTokenStream& tokens, std::u16string name, std::u16string sourceName);
+    // The prototype is created at once; a failure is raised through tokens. The
+    // parent is the function whose code encloses this one (null for a chunk's main).
+    CFunctionState(CMachine& machine, const CTokenStream& tokens, std::u16string name, std::u16string sourceName,
+                   CFunctionState* pParent = nullptr);
     ~CFunctionState();
     CFunctionState(const CFunctionState&) = delete;
     CFunctionState& operator=(const CFunctionState&) = delete;
@@ -44,7 +47,12 @@ public:
     void DeclareLocal(std::u16string name);
     // The register of the innermost local of that name, or -1.
     int FindLocal(std::u16string_view name) const;
+    // The free variable of that name: a local or free variable of an enclosing
+    // function, which becomes one of this function's on first use; or -1.
+    int FindOuter(std::u16string_view name);
     size_t LocalCount() const { return m_Locals.size(); }
+    // Whether a function nested in this one uses a local declared after count.
+    bool IsCapturedFrom(size_t count) const;
     // Forgets the locals declared after count, and the temporaries.
     void CloseScope(size_t count);
 
@@ -57,6 +65,9 @@ public:
     void PatchJumpHere(size_t jump) { PatchJump(jump, Pc()); }
     void EmitJumpTo(EOpcode op, uint8_t a, size_t target);
     void SetOperandD(size_t at, int32_t d) { m_Code[at].m_D = d; }
+    // Turns the call just emitted, at firstPc or later, whose result lands in reg,
+    // into a tail call; false when the last instruction is not such a call.
+    bool MakeLastCallTail(uint8_t reg, size_t firstPc);
     // Cuts the code from first on, to be put back by Paste elsewhere.
     struct SCut
     {
@@ -84,9 +95,17 @@ public:
 
 private:
     CMachine& m_Machine;
+    struct SLocal
+    {
+        std::u16string m_Name;
+        uint32_t m_FirstPc;
+        bool m_bCaptured = false;
+    };
+
     const CTokenStream& m_Tokens;
     CPrototype* m_pPrototype;
-    std::vector<std::u16string> m_Locals; // by register
+    CFunctionState* m_pParent;
+    std::vector<SLocal> m_Locals; // by register
     uint8_t m_Top = 0;
     uint8_t m_MaxTop = 0;
     std::vector<SInstruction> m_Code;

@@ -24,6 +24,7 @@ struct SExpr
         Name,     // a dynamic name, literal m_Literal
         Indexed,  // the slot m_Key of the object m_Reg, both in registers
         Constant, // the value of the parser's constant use m_Literal, not loaded yet
+        Outer,    // the free variable m_Literal
     };
     EKind m_Kind;
     uint8_t m_Reg = 0;
@@ -60,7 +61,13 @@ private:
     void EndLoop();
     void ParseSwitch();
     void ParseBreakOrContinue();
+    // return and yield, with or without a value.
     void ParseReturn();
+    // Returns the value of reg, computed by the code from firstPc on; a call made
+    // last into reg becomes a tail call where allowed.
+    void EmitReturnValue(uint8_t reg, size_t firstPc);
+    // Ends a scope: closes the free variables of its locals, then forgets them.
+    void EndScope(size_t count);
     void ParseTry();
     void ParseCondition(size_t& falseJump);
     void ParseConst();
@@ -89,9 +96,12 @@ private:
     SExpr ParseCall(SExpr callee, uint8_t mark);
     SExpr ParseTable();
     SExpr ParseArray();
-    // A function literal from its parameter list on; the closure lands in a temp.
-    SExpr ParseFunction(std::u16string name);
-    uint8_t PushFunctionClosure(std::u16string name);
+    // A function literal from its optional [environment] and parameter list on, or
+    // a lambda's body expression; the closure lands in a new temp.
+    uint8_t PushFunctionClosure(std::u16string name, bool bLambda = false);
+    // One parameter: its name, and its default value computed into the enclosing
+    // function's next register.
+    void ParseParameter(CFunctionState& function, CFunctionState& parent);
 
     // Places and registers.
     uint8_t ToAnyReg(SExpr& expr);

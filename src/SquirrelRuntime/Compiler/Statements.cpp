@@ -1,5 +1,6 @@
 #include "Compiler/Parser.h"
 #include "Objects/Machine.h"
+#include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
 
@@ -70,6 +71,7 @@ void CParser::ParseStatement()
         ParseBreakOrContinue();
         break;
     case TK_RETURN:
+    case TK_YIELD:
         ParseReturn();
         break;
     case TK_TRY:
@@ -101,7 +103,7 @@ void CParser::ParseScopedStatement()
 {
     size_t locals = Function().LocalCount();
     ParseStatement();
-    Function().CloseScope(locals);
+    EndScope(locals);
 }
 
 void CParser::ParseBlock()
@@ -110,7 +112,15 @@ void CParser::ParseBlock()
     size_t locals = Function().LocalCount();
     ParseStatementSequence('}');
     m_Tokens.Next();
-    Function().CloseScope(locals);
+    EndScope(locals);
+}
+
+void CParser::EndScope(size_t count)
+{
+    CFunctionState& function = Function();
+    if (function.IsCapturedFrom(count))
+        function.Emit(EOpcode::Close, uint8_t(count));
+    function.CloseScope(count);
 }
 
 void CParser::ParseLocal()
@@ -206,7 +216,7 @@ void CParser::ParseIf()
 void CParser::ParseLoopBody(size_t continueTarget)
 {
     CFunctionState& function = Function();
-    function.m_Loops.push_back({{}, {}, function.m_TrapDepth});
+    function.m_Loops.push_back({{}, {}, function.m_TrapDepth, function.LocalCount()});
     ParseScopedStatement();
     for (size_t jump : function.m_Loops.back().m_Continues)
         function.PatchJump(jump, continueTarget == SIZE_MAX ? function.Pc() : continueTarget);
@@ -290,7 +300,7 @@ void CParser::ParseFor()
     if (falseJump != SIZE_MAX)
         function.PatchJumpHere(falseJump);
     EndLoop();
-    function.CloseScope(locals);
+    EndScope(locals);
 }
 
 void CParser::ParseForeach()
@@ -321,11 +331,14 @@ void CParser::ParseForeach()
     function.DeclareLocal(valueName);
     size_t start = function.Pc();
     size_t endJump = function.Emit(EOpcode::Foreach, containerReg, keyReg);
-    ParseLoopBody(start);
+    ParseLoopBody(SIZE_MAX);
+    // The key and value are fresh in each iteration.
+    if (function.IsCapturedFrom(keyReg))
+        function.Emit(EOpcode::Close, keyReg);
     function.EmitJumpTo(EOpcode::Jmp, 0, start);
     function.PatchJumpHere(endJump);
     EndLoop();
-    function.CloseScope(locals);
+    EndScope(locals);
 }
 
 void CParser::ParseSwitch()
@@ -341,7 +354,7 @@ void CParser::ParseSwitch()
     function.DeclareLocal(u"");
     m_Tokens.Expect(')');
     m_Tokens.Expect('{');
-    function.m_Loops.push_back({{}, {}, function.m_TrapDepth, true});
+    function.m_Loops.push_back({{}, {}, function.m_TrapDepth, function.LocalCount(), true});
     size_t failedTest = SIZE_MAX;  // taken when the last label did not match
     size_t fallThrough = SIZE_MAX; // from the end of a body over the next test
     bool bDefault = false;
@@ -373,7 +386,7 @@ void CParser::ParseSwitch()
             function.PatchJumpHere(fallThrough);
         size_t bodyLocals = function.LocalCount();
         ParseStatementSequence('}', true);
-        function.CloseScope(bodyLocals);
+        EndScope(bodyLocals);
         fallThrough = function.EmitJump(EOpcode::Jmp);
     }
     m_Tokens.Next();
@@ -381,7 +394,7 @@ void CParser::ParseSwitch()
         if (jump != SIZE_MAX)
             function.PatchJumpHere(jump);
     EndLoop();
-    function.CloseScope(locals);
+    EndScope(locals);
 }
 
 void CParser::ParseBreakOrContinue()
@@ -399,6 +412,9 @@ void CParser::ParseBreakOrContinue()
     uint32_t traps = function.m_TrapDepth - loop.m_TrapDepth;
     if (traps > 0)
         function.Emit(EOpcode::PopTrap, 0, uint8_t(traps));
+    // A function made later in the scopes left may still capture their locals.
+    if (function.LocalCount() > loop.m_LocalCount)
+        function.Emit(EOpcode::Close, uint8_t(loop.m_LocalCount));
     size_t jump = function.EmitJump(EOpcode::Jmp);
     (bBreak ? loop.m_Breaks : loop.m_Continues).push_back(jump);
 }
@@ -406,17 +422,35 @@ void CParser::ParseBreakOrContinue()
 void CParser::ParseReturn()
 {
     CFunctionState& function = Function();
+    bool bYield = m_Tokens.Is(TK_YIELD);
+    EOpcode op = bYield ? EOpcode::Yield : EOpcode::Return;
+    if (bYield)
+        function.Prototype().m_bGenerator = true;
     m_Tokens.Next();
     bool bValue = !m_Tokens.NewlineBefore() && !m_Tokens.Is(';') && !m_Tokens.Is('}') && !m_Tokens.Is(TK_EOF);
     if (!bValue)
     {
-        function.Emit(EOpcode::Return);
+        function.Emit(op);
         return;
     }
     uint8_t mark = function.Top();
+    size_t firstPc = function.Pc();
     SExpr value = ParseExpression();
-    function.Emit(EOpcode::Return, ToAnyReg(value), 1);
+    uint8_t reg = ToAnyReg(value);
+    if (bYield)
+        function.Emit(op, reg, 1);
+    else
+        EmitReturnValue(reg, firstPc);
     function.SetTop(mark);
+}
+
+void CParser::EmitReturnValue(uint8_t reg, size_t firstPc)
+{
+    CFunctionState& function = Function();
+    // Inside a try the frame's trap must stay, so the call keeps its frame.
+    if (function.m_TrapDepth == 0)
+        function.MakeLastCallTail(reg, firstPc);
+    function.Emit(EOpcode::Return, reg, 1);
 }
 
 void CParser::ParseTry()
@@ -439,7 +473,7 @@ void CParser::ParseTry()
     function.DeclareLocal(m_Tokens.ExpectIdentifier());
     m_Tokens.Expect(')');
     ParseScopedStatement();
-    function.CloseScope(locals);
+    EndScope(locals);
     function.PatchJumpHere(endJump);
 }
 

@@ -1,6 +1,7 @@
 #include "Objects/Closure.h"
 
 #include "Objects/Machine.h"
+#include "Objects/Outer.h"
 #include "Objects/Prototype.h"
 
 #include <new>
@@ -10,18 +11,70 @@ namespace Tessel3D::Squirrel
 
 CClosure* CClosure::New(CMachine& machine, CPrototype* pPrototype)
 {
+    size_t extraBytes = pPrototype->m_Outers.size() * sizeof(COuter*) + pPrototype->m_DefaultCount * sizeof(SValue);
+    if (!machine.Memory().Take(extraBytes))
+        return nullptr;
     void* pMemory = machine.Memory().Allocate(sizeof(CClosure));
     if (!pMemory)
+    {
+        machine.Memory().Give(extraBytes);
         return nullptr;
+    }
     ++pPrototype->m_RefCount;
-    return new (pMemory) CClosure(pPrototype);
+    CClosure* pClosure = new (pMemory) CClosure(pPrototype);
+    pClosure->m_Outers.resize(pPrototype->m_Outers.size(), nullptr);
+    pClosure->m_Defaults.resize(pPrototype->m_DefaultCount);
+    return pClosure;
 }
 
 void CClosure::Free(CMachine& machine, CClosure* pClosure)
 {
+    machine.Memory().Give(pClosure->ExtraBytes());
     machine.Release(pClosure->m_pPrototype);
+    for (COuter* pOuter : pClosure->m_Outers)
+        if (pOuter)
+            machine.Release(pOuter);
+    for (const SValue& value : pClosure->m_Defaults)
+        machine.Release(value);
+    machine.Release(pClosure->m_Environment);
     pClosure->~CClosure();
     machine.Memory().Free(pClosure, sizeof(CClosure));
+}
+
+CClosure* CClosure::BindEnvironment(CMachine& machine, const SValue& environment) const
+{
+    CClosure* pCopy = New(machine, m_pPrototype);
+    if (!pCopy)
+        return nullptr;
+    for (size_t index = 0; index < m_Outers.size(); ++index)
+        if (m_Outers[index])
+            pCopy->SetOuter(index, m_Outers[index]);
+    for (size_t index = 0; index < m_Defaults.size(); ++index)
+        pCopy->SetDefault(machine, index, m_Defaults[index]);
+    pCopy->SetEnvironment(machine, environment);
+    return pCopy;
+}
+
+void CClosure::SetOuter(size_t index, COuter* pOuter)
+{
+    ++pOuter->m_RefCount;
+    m_Outers[index] = pOuter;
+}
+
+void CClosure::SetDefault(CMachine& machine, size_t index, const SValue& value)
+{
+    machine.Assign(m_Defaults[index], value);
+}
+
+void CClosure::SetEnvironment(CMachine& machine, const SValue& environment)
+{
+    machine.Assign(m_Environment, environment);
+    m_bBound = true;
+}
+
+size_t CClosure::ExtraBytes() const
+{
+    return m_Outers.size() * sizeof(COuter*) + m_Defaults.size() * sizeof(SValue);
 }
 
 uint32_t TypeBit(const SValue& value)

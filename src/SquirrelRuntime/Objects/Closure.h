@@ -1,7 +1,8 @@
 #pragma once
-// Callable values. A script closure is a prototype made callable (free variables,
-// defaults and bound environments join later); a native closure is a C++ function
-// with the name stack levels show for it.
+// Callable values. A script closure is a prototype made callable: its free
+// variables, the values of its default parameters (evaluated when the closure was
+// made) and an optional bound environment that every call gets as this. A native
+// closure is a C++ function with the name stack levels show for it.
 
 #include "Objects/Object.h"
 
@@ -15,21 +16,44 @@ namespace Tessel3D::Squirrel
 
 class CPrototype;
 class CNativeCall;
+class COuter;
 
 class CClosure : public SObject
 {
 public:
-    // The closure holds a reference to the prototype; the caller owns one to the
+    // The closure holds a reference to the prototype; its free variables are not
+    // set yet and its defaults are null. The caller owns one reference to the
     // closure. Null when the memory limit refuses it.
     static CClosure* New(CMachine& machine, CPrototype* pPrototype);
     static void Free(CMachine& machine, CClosure* pClosure);
+    // A closure sharing the prototype, free variables and defaults, with
+    // environment bound (bindenv). Null when the memory limit refuses it.
+    CClosure* BindEnvironment(CMachine& machine, const SValue& environment) const;
 
     CPrototype& Prototype() const { return *m_pPrototype; }
 
+    size_t OuterCount() const { return m_Outers.size(); }
+    COuter& Outer(size_t index) const { return *m_Outers[index]; }
+    // Takes a reference to the outer.
+    void SetOuter(size_t index, COuter* pOuter);
+
+    const std::vector<SValue>& Defaults() const { return m_Defaults; }
+    void SetDefault(CMachine& machine, size_t index, const SValue& value);
+
+    // The environment every call receives as this, when one is bound.
+    bool HasEnvironment() const { return m_bBound; }
+    const SValue& Environment() const { return m_Environment; }
+    void SetEnvironment(CMachine& machine, const SValue& environment);
+
 private:
     explicit CClosure(CPrototype* pPrototype) : SObject(ETag::Closure), m_pPrototype(pPrototype) {}
+    size_t ExtraBytes() const;
 
     CPrototype* m_pPrototype;
+    std::vector<COuter*> m_Outers;
+    std::vector<SValue> m_Defaults;
+    SValue m_Environment;
+    bool m_bBound = false;
 };
 
 enum class ENativeResult : uint8_t

@@ -2,6 +2,8 @@
 
 #include "Objects/Array.h"
 #include "Objects/Closure.h"
+#include "Objects/Generator.h"
+#include "Objects/Outer.h"
 #include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
@@ -27,6 +29,12 @@ void FreeObject(CMachine& machine, SObject* pObject)
         break;
     case ETag::NativeClosure:
         CNativeClosure::Free(machine, static_cast<CNativeClosure*>(pObject));
+        break;
+    case ETag::Generator:
+        CGenerator::Free(machine, static_cast<CGenerator*>(pObject));
+        break;
+    case ETag::Outer:
+        COuter::Free(machine, static_cast<COuter*>(pObject));
         break;
     case ETag::Prototype:
         CPrototype::Free(machine, static_cast<CPrototype*>(pObject));

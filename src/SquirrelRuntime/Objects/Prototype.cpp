@@ -47,6 +47,7 @@ size_t CPrototype::ContentBytes() const
 {
     return m_Code.size() * sizeof(SInstruction) + m_Literals.size() * sizeof(SValue) +
            m_Functions.size() * sizeof(CPrototype*) + m_Lines.size() * sizeof(SLineRun) +
+           m_Outers.size() * sizeof(SOuterSource) + m_LocalRanges.size() * sizeof(SLocalRange) +
            (m_Name.size() + m_SourceName.size()) * sizeof(char16_t);
 }
 

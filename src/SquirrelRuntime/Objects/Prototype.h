@@ -17,6 +17,24 @@ class CString;
 class CPrototype : public SObject
 {
 public:
+    // Where a free variable comes from when a closure is made: a register of the
+    // enclosing function, or one of its own free variables.
+    struct SOuterSource
+    {
+        std::u16string m_Name;
+        uint32_t m_Index;
+        bool m_bFromOuter;
+    };
+
+    // A named local and the instructions during which it lives, for stack infos.
+    struct SLocalRange
+    {
+        std::u16string m_Name;
+        uint32_t m_Register;
+        uint32_t m_FirstPc;
+        uint32_t m_EndPc; // the first instruction where it is gone
+    };
+
     struct SLineRun
     {
         uint32_t m_FirstPc; // the run's line holds from this instruction on
@@ -38,11 +56,15 @@ public:
     std::vector<SValue> m_Literals;       // each holds a reference
     std::vector<CPrototype*> m_Functions; // nested functions, each holding a reference
     std::vector<SLineRun> m_Lines;        // by increasing pc
-    std::u16string m_Name;                // "main" for a chunk's main function
+    std::vector<SOuterSource> m_Outers;
+    std::vector<SLocalRange> m_LocalRanges;
+    std::u16string m_Name; // "main" for a chunk's main function
     std::u16string m_SourceName;
     uint32_t m_ParameterCount = 0; // without this
     uint32_t m_RegisterCount = 1;  // this included
+    uint32_t m_DefaultCount = 0;   // the last parameters that have default values
     bool m_bVarargs = false;
+    bool m_bGenerator = false; // the body yields: a call makes a generator
 
 private:
     CPrototype() : SObject(ETag::Prototype) {}

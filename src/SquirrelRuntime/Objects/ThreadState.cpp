@@ -1,6 +1,7 @@
 #include "Objects/ThreadState.h"
 
 #include "Objects/Closure.h"
+#include "Objects/Generator.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
 #include "Objects/String.h"
@@ -12,6 +13,16 @@
 
 namespace Tessel3D::Squirrel
 {
+
+void ReleaseFrame(CMachine& machine, const SFrame& frame)
+{
+    if (frame.m_pGenerator)
+    {
+        frame.m_pGenerator->Kill(machine);
+        machine.Release(frame.m_pGenerator);
+    }
+    machine.Release(frame.m_pCallee);
+}
 
 CThread::CThread(CMachine& machine) : m_Machine(machine)
 {
@@ -26,8 +37,9 @@ CThread::CThread(CMachine& machine) : m_Machine(machine)
 
 CThread::~CThread()
 {
+    m_OpenOuters.CloseFrom(m_Machine, 0);
     for (const SFrame& frame : m_Frames)
-        m_Machine.Release(frame.m_pCallee);
+        ReleaseFrame(m_Machine, frame);
     for (const SValue& value : m_Stack)
         m_Machine.Release(value);
     m_Machine.Memory().Give(m_AccountedSlots * sizeof(SValue));

@@ -7,6 +7,7 @@
 // script recursion is bounded by the limits here, not by the C++ stack.
 
 #include "Objects/Object.h"
+#include "Objects/Outer.h"
 
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 namespace Tessel3D::Squirrel
 {
 
+class CGenerator;
 class CMachine;
 class CString;
 class CTable;
@@ -28,7 +30,17 @@ struct SFrame
     uint32_t m_Pc = 0;       // next instruction
     uint32_t m_TrapBase = 0; // the traps below this count belong to the callers
     bool m_bEntry = false;   // the outermost frame of one Execute
+    // A resumed generator's frame, holding a reference to it. When a foreach
+    // resumed it, the yielded value goes to the result slot and a return makes the
+    // caller continue at the loop's exit.
+    CGenerator* m_pGenerator = nullptr;
+    bool m_bForeach = false;
+    uint32_t m_ForeachExitPc = 0;
+    uint32_t m_TailCalls = 0; // frames this one replaced through tail calls
 };
+
+// Drops what a frame that ends holds: its callee, and its generator, which dies.
+void ReleaseFrame(CMachine& machine, const SFrame& frame);
 
 struct STrap
 {
@@ -76,6 +88,7 @@ public:
     std::vector<SValue> m_Stack;
     std::vector<SFrame> m_Frames;
     std::vector<STrap> m_Traps;
+    COpenOuters m_OpenOuters; // free variables open on m_Stack
 
     // Makes sure slots up to end exist; false ("stack overflow" raised) beyond the limit.
     bool EnsureStack(size_t end);

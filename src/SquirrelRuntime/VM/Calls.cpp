@@ -1,5 +1,6 @@
 #include "Objects/Array.h"
 #include "Objects/Closure.h"
+#include "Objects/Generator.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
 #include "Objects/ThreadState.h"
@@ -46,26 +47,53 @@ bool CollectVarargs(CThread& thread, size_t base, uint32_t argumentCount, uint32
     return true;
 }
 
+bool ArityFits(const CPrototype& prototype, uint32_t argumentCount)
+{
+    uint32_t given = argumentCount - 1;
+    if (given + prototype.m_DefaultCount < prototype.m_ParameterCount)
+        return false;
+    return prototype.m_bVarargs || given <= prototype.m_ParameterCount;
+}
+
+// Makes a generator of the frame's registers instead of running it.
+ECallSetup MakeGenerator(CThread& thread, CClosure& closure, size_t base, size_t resultSlot)
+{
+    CGenerator* pGenerator = CGenerator::New(thread.Machine(), &closure, closure.Prototype().m_RegisterCount);
+    if (!pGenerator)
+        return thread.ThrowText(u"out of memory"), ECallSetup::Failed;
+    pGenerator->SaveRegisters(thread.m_Stack, base);
+    StoreResult(thread, resultSlot, MakeValue(pGenerator));
+    return ECallSetup::Done;
+}
+
 ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot,
                             bool bEntry)
 {
     const CPrototype& prototype = closure.Prototype();
-    uint32_t given = argumentCount - 1;
-    bool bArityFits = prototype.m_bVarargs ? given >= prototype.m_ParameterCount : given == prototype.m_ParameterCount;
-    if (!bArityFits)
+    if (!ArityFits(prototype, argumentCount))
         return thread.ThrowText(u"wrong number of parameters"), ECallSetup::Failed;
     if (thread.m_Frames.size() >= MAX_FRAMES)
         return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
     size_t top = base + prototype.m_RegisterCount;
     if (!thread.EnsureStack(top))
         return ECallSetup::Failed;
+    CMachine& machine = thread.Machine();
+    // Missing trailing parameters take the closure's defaults.
+    uint32_t firstDefault = prototype.m_ParameterCount - prototype.m_DefaultCount;
+    for (uint32_t parameter = argumentCount - 1; parameter < prototype.m_ParameterCount; ++parameter)
+        machine.Assign(thread.m_Stack[base + 1 + parameter], closure.Defaults()[parameter - firstDefault]);
+    argumentCount = std::max(argumentCount, prototype.m_ParameterCount + 1);
     if (prototype.m_bVarargs && !CollectVarargs(thread, base, argumentCount, prototype.m_ParameterCount))
         return ECallSetup::Failed;
     // Registers above the arguments may still hold the caller's dead temporaries.
     size_t firstFree = base + 1 + prototype.m_ParameterCount + (prototype.m_bVarargs ? 1 : 0);
     for (size_t slot = firstFree; slot < top; ++slot)
         if (!thread.m_Stack[slot].IsNull())
-            thread.Machine().Assign(thread.m_Stack[slot], SValue());
+            machine.Assign(thread.m_Stack[slot], SValue());
+    if (closure.HasEnvironment())
+        machine.Assign(thread.m_Stack[base], closure.Environment());
+    if (prototype.m_bGenerator)
+        return MakeGenerator(thread, closure, base, resultSlot);
     ++closure.m_RefCount;
     SFrame frame{&closure, base, top, resultSlot};
     frame.m_TrapBase = uint32_t(thread.m_Traps.size());
@@ -164,6 +192,38 @@ ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount,
         return ECallSetup::Failed;
     }
     }
+}
+
+ECallSetup SetUpTailCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount)
+{
+    const SValue& callee = thread.m_Stack[calleeSlot];
+    if (callee.m_Tag != ETag::Closure)
+        return SetUpCall(thread, calleeSlot, argumentCount, calleeSlot, false);
+    CClosure& closure = *static_cast<CClosure*>(callee.m_pObject);
+    if (!ArityFits(closure.Prototype(), argumentCount) || closure.Prototype().m_bGenerator)
+        return SetUpCall(thread, calleeSlot, argumentCount, calleeSlot, false);
+    // The callee's this and arguments replace the running frame's registers.
+    CMachine& machine = thread.Machine();
+    ++closure.m_RefCount;
+    SFrame old = thread.m_Frames.back();
+    thread.m_Frames.pop_back();
+    thread.m_OpenOuters.CloseFrom(machine, old.m_Base);
+    for (size_t index = 0; index < argumentCount; ++index)
+    {
+        SValue moved = thread.m_Stack[calleeSlot + 1 + index];
+        thread.m_Stack[calleeSlot + 1 + index] = SValue();
+        StoreOwned(thread, old.m_Base + index, moved);
+    }
+    for (size_t slot = old.m_Base + argumentCount; slot < old.m_Top; ++slot)
+        if (!thread.m_Stack[slot].IsNull())
+            machine.Assign(thread.m_Stack[slot], SValue());
+    thread.m_Traps.resize(old.m_TrapBase);
+    ReleaseFrame(machine, old);
+    ECallSetup setup = PushClosureFrame(thread, closure, old.m_Base, argumentCount, old.m_ResultSlot, old.m_bEntry);
+    if (setup == ECallSetup::Pushed)
+        thread.m_Frames.back().m_TailCalls = old.m_TailCalls + 1;
+    machine.Release(&closure);
+    return setup;
 }
 
 bool CallValue(CThread& thread, size_t calleeSlot, uint32_t argumentCount, SValue& result)

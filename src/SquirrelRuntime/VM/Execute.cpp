@@ -1,6 +1,8 @@
 #include "Objects/Array.h"
 #include "Objects/Closure.h"
+#include "Objects/Generator.h"
 #include "Objects/Machine.h"
+#include "Objects/Outer.h"
 #include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
@@ -17,18 +19,52 @@ namespace Tessel3D::Squirrel
 namespace
 {
 
-// Drops the top frame: its registers, its traps and its reference to the callee.
+// Drops the top frame: its free variables are closed, then its registers, its
+// traps and its references go.
 void PopFrame(CThread& thread)
 {
     SFrame frame = thread.m_Frames.back();
     thread.m_Frames.pop_back();
     CMachine& machine = thread.Machine();
+    thread.m_OpenOuters.CloseFrom(machine, frame.m_Base);
     for (size_t slot = frame.m_Base; slot < frame.m_Top; ++slot)
         if (!thread.m_Stack[slot].IsNull())
             machine.Assign(thread.m_Stack[slot], SValue());
     if (thread.m_Traps.size() > frame.m_TrapBase)
         thread.m_Traps.resize(frame.m_TrapBase);
-    machine.Release(frame.m_pCallee);
+    ReleaseFrame(machine, frame);
+}
+
+// A new closure of the nested prototype: its free variables found or opened, its
+// environment and defaults taken from the registers after target.
+bool MakeClosure(CThread& thread, const CClosure& running, CPrototype* pPrototype, size_t target, bool bBound,
+                 SValue& result)
+{
+    CMachine& machine = thread.Machine();
+    CClosure* pClosure = CClosure::New(machine, pPrototype);
+    if (!pClosure)
+        return thread.ThrowText(u"out of memory");
+    result = MakeValue(pClosure);
+    size_t frameBase = thread.m_Frames.back().m_Base;
+    for (size_t index = 0; index < pPrototype->m_Outers.size(); ++index)
+    {
+        const CPrototype::SOuterSource& source = pPrototype->m_Outers[index];
+        COuter* pOuter = source.m_bFromOuter
+                             ? &running.Outer(source.m_Index)
+                             : thread.m_OpenOuters.Find(machine, &thread.m_Stack, frameBase + source.m_Index);
+        if (!pOuter)
+        {
+            machine.Release(pClosure);
+            return thread.ThrowText(u"out of memory");
+        }
+        pClosure->SetOuter(index, pOuter);
+    }
+    size_t next = target + 1;
+    if (bBound)
+        pClosure->SetEnvironment(machine, thread.m_Stack[next++]);
+    for (size_t index = 0; index < pPrototype->m_DefaultCount; ++index)
+        pClosure->SetDefault(machine, index, thread.m_Stack[next + index]);
+    return true;
 }
 
 bool TypeOfValue(CThread& thread, const SValue& value, SValue& result)
@@ -128,13 +164,15 @@ bool Execute(CThread& thread)
     const size_t entryFrame = thread.m_Frames.size() - 1;
     const size_t entryTraps = thread.m_Traps.size();
 
+    const CClosure* pClosure = nullptr;
     const CPrototype* pPrototype = nullptr;
     size_t base = 0;
     uint32_t pc = 0;
     auto loadFrame = [&]
     {
         const SFrame& frame = thread.m_Frames.back();
-        pPrototype = &static_cast<CClosure*>(frame.m_pCallee)->Prototype();
+        pClosure = static_cast<CClosure*>(frame.m_pCallee);
+        pPrototype = &pClosure->Prototype();
         base = frame.m_Base;
         pc = frame.m_Pc;
     };
@@ -284,9 +322,12 @@ bool Execute(CThread& thread)
             }
             break;
         case EOpcode::Call:
+        case EOpcode::TailCall:
         {
             size_t resultSlot = instruction.m_C == NO_REGISTER ? CThread::NO_RESULT : base + instruction.m_C;
-            ECallSetup setup = SetUpCall(thread, base + a, instruction.m_B, resultSlot, false);
+            ECallSetup setup = instruction.m_Op == EOpcode::TailCall
+                                   ? SetUpTailCall(thread, base + a, instruction.m_B)
+                                   : SetUpCall(thread, base + a, instruction.m_B, resultSlot, false);
             bOk = setup != ECallSetup::Failed;
             if (setup == ECallSetup::Pushed)
                 loadFrame();
@@ -298,7 +339,13 @@ bool Execute(CThread& thread)
             AddRef(value);
             SFrame frame = thread.m_Frames.back();
             PopFrame(thread);
-            if (frame.m_ResultSlot == CThread::NO_RESULT)
+            if (frame.m_bForeach)
+            {
+                // A generator that ends ends the foreach; what it returns is dropped.
+                machine.Release(value);
+                thread.m_Frames.back().m_Pc = frame.m_ForeachExitPc;
+            }
+            else if (frame.m_ResultSlot == CThread::NO_RESULT)
                 machine.Release(value);
             else
                 StoreOwned(thread, frame.m_ResultSlot, value);
@@ -308,8 +355,17 @@ bool Execute(CThread& thread)
             break;
         }
         case EOpcode::Closure:
-            bOk = storeResult(
-                NewObject(thread, CClosure::New(machine, pPrototype->m_Functions[size_t(instruction.m_D)]), result));
+            bOk = storeResult(MakeClosure(thread, *pClosure, pPrototype->m_Functions[size_t(instruction.m_D)], base + a,
+                                          instruction.m_B != 0, result));
+            break;
+        case EOpcode::GetOuter:
+            machine.Assign(reg(a), pClosure->Outer(size_t(instruction.m_D)).Value());
+            break;
+        case EOpcode::SetOuter:
+            machine.Assign(pClosure->Outer(size_t(instruction.m_D)).Value(), reg(a));
+            break;
+        case EOpcode::Close:
+            thread.m_OpenOuters.CloseFrom(machine, base + a);
             break;
         case EOpcode::NewTable:
             bOk = storeResult(NewObject(thread, CTable::New(machine, uint32_t(instruction.m_D)), result));
@@ -332,6 +388,24 @@ bool Execute(CThread& thread)
             break;
         case EOpcode::Foreach:
         {
+            if (reg(a).m_Tag == ETag::Generator)
+            {
+                // Each iteration resumes the generator; its yields come back here.
+                CGenerator& generator = *static_cast<CGenerator*>(reg(a).m_pObject);
+                if (generator.State() == EGeneratorState::Dead)
+                {
+                    pc += uint32_t(instruction.m_D);
+                    break;
+                }
+                int64_t count = reg(uint8_t(a + 1)).IsNull() ? 0 : reg(uint8_t(a + 1)).m_Integer;
+                store(instruction.m_B, SValue::FromInteger(count));
+                store(uint8_t(a + 1), SValue::FromInteger(count + 1));
+                bOk = ResumeGenerator(thread, generator, base + instruction.m_B + 1, true,
+                                      pc + uint32_t(instruction.m_D));
+                if (bOk)
+                    loadFrame();
+                break;
+            }
             SValue key;
             SValue value;
             bool bFailed = false;
@@ -351,6 +425,25 @@ bool Execute(CThread& thread)
         case EOpcode::Clone:
             bOk = storeResult(CloneValue(thread, reg(instruction.m_B), result));
             break;
+        case EOpcode::Yield:
+        {
+            SValue value = instruction.m_B ? reg(a) : SValue();
+            AddRef(value);
+            YieldGenerator(thread, value);
+            loadFrame();
+            break;
+        }
+        case EOpcode::Resume:
+        {
+            const SValue& target = reg(instruction.m_B);
+            if (target.m_Tag != ETag::Generator)
+                bOk = ThrowTypeError(thread, u"cannot resume a", target);
+            else
+                bOk = ResumeGenerator(thread, *static_cast<CGenerator*>(target.m_pObject), base + a, false, 0);
+            if (bOk)
+                loadFrame();
+            break;
+        }
         }
         if (bOk)
             continue;
@@ -366,6 +459,8 @@ bool Execute(CThread& thread)
         thread.m_Traps.pop_back();
         while (thread.m_Frames.size() - 1 > trap.m_FrameIndex)
             PopFrame(thread);
+        // The locals of the try block are gone; the catch reuses their registers.
+        thread.m_OpenOuters.CloseFrom(machine, trap.m_ErrorSlot);
         machine.Assign(stack[trap.m_ErrorSlot], thread.LastError());
         thread.m_Frames.back().m_Pc = trap.m_HandlerPc;
         loadFrame();

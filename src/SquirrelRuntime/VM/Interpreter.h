@@ -7,6 +7,7 @@
 namespace Tessel3D::Squirrel
 {
 
+class CGenerator;
 class CThread;
 struct SValue;
 
@@ -26,6 +27,19 @@ enum class ECallSetup : uint8_t
 // outermost one of an Execute when bEntry), an immediate call for a native one.
 // The result goes to resultSlot, or is dropped when it is CThread::NO_RESULT.
 ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry);
+
+// The call of a return f(...): a script closure replaces the running frame, so
+// tail recursion runs in constant space; other callees are called as usual, with
+// the result in calleeSlot.
+ECallSetup SetUpTailCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount);
+
+// Puts the suspended generator's frame back on the stack, running. Its yields go
+// to resultSlot; with bForeach a return makes the caller continue at exitPc.
+// False with the error raised when it is running or dead.
+bool ResumeGenerator(CThread& thread, CGenerator& generator, size_t resultSlot, bool bForeach, uint32_t exitPc);
+// Saves the running generator frame on top of the stack into its generator and
+// gives the value, whose reference the caller hands over, to its resumer.
+void YieldGenerator(CThread& thread, SValue value);
 
 // Runs the frame on top of the thread's stack, and the calls it makes, until it
 // returns (true) or an error leaves it (false).

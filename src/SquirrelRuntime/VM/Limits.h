@@ -8,6 +8,7 @@ namespace Tessel3D::Squirrel
 
 constexpr size_t MAX_REGISTERS = 255;        // "too many local variables"
 constexpr size_t MAX_PARAMETERS = 250;       // "too many parameters"
+constexpr size_t MAX_OUTERS = 65535;         // "too many free variables"
 constexpr size_t MAX_NESTING = 200;          // "script nested too deeply"
 constexpr size_t INITIAL_STACK_SLOTS = 1024; //
 constexpr size_t MAX_STACK_SLOTS = 1u << 20; // "stack overflow"

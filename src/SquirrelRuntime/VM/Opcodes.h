@@ -54,7 +54,7 @@ enum class EOpcode : uint8_t
     PrepCallName, // R[A] = dynamic name K[D]; R[A+1] = this
     Call,         // call R[A] with this and arguments R[A+1..A+B]; the result goes to R[C] (255: dropped)
     Return,       // return R[A] (B = 1) or null (B = 0)
-    Closure,      // R[A] = closure of the nested prototype D
+    Closure,      // R[A] = closure of the nested prototype D; B = 1: environment R[A+1]; defaults follow
     NewTable,     // R[A] = {} sized for D slots
     NewArray,     // R[A] = [] with capacity D
     Append,       // R[A].append(R[B]) (array constructors)
@@ -63,6 +63,12 @@ enum class EOpcode : uint8_t
     Throw,        // throw R[A]
     Foreach,      // container R[A], state R[A+1]; next key to R[B], value to R[B+1]; at the end pc += D
     Clone,        // R[A] = clone R[B]: tables and arrays copied shallowly, other values as they are
+    GetOuter,     // R[A] = free variable D
+    SetOuter,     // free variable D = R[A]
+    Close,        // close the open free variables at or above register A
+    TailCall,     // as Call, replacing the running frame when the callee is a script function
+    Yield,        // suspend the generator, giving R[A] (B = 1) or null (B = 0) to its resumer
+    Resume,       // R[A] = resume the generator R[B]
 };
 
 constexpr uint8_t NO_REGISTER = 255;

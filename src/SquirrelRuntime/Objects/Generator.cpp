@@ -1,0 +1,77 @@
+#include "Objects/Generator.h"
+
+#include "Objects/Closure.h"
+#include "Objects/Machine.h"
+
+#include <new>
+
+namespace Tessel3D::Squirrel
+{
+
+CGenerator* CGenerator::New(CMachine& machine, CClosure* pClosure, size_t registerCount)
+{
+    if (!machine.Memory().Take(registerCount, sizeof(SValue)))
+        return nullptr;
+    void* pMemory = machine.Memory().Allocate(sizeof(CGenerator));
+    if (!pMemory)
+    {
+        machine.Memory().Give(registerCount * sizeof(SValue));
+        return nullptr;
+    }
+    ++pClosure->m_RefCount;
+    CGenerator* pGenerator = new (pMemory) CGenerator(pClosure);
+    pGenerator->m_Registers.resize(registerCount);
+    return pGenerator;
+}
+
+void CGenerator::Free(CMachine& machine, CGenerator* pGenerator)
+{
+    pGenerator->Kill(machine);
+    for (const SValue& value : pGenerator->m_Registers)
+        machine.Release(value);
+    machine.Memory().Give(pGenerator->m_Registers.size() * sizeof(SValue));
+    machine.Release(pGenerator->m_pClosure);
+    pGenerator->~CGenerator();
+    machine.Memory().Free(pGenerator, sizeof(CGenerator));
+}
+
+std::u16string_view CGenerator::StateName() const
+{
+    switch (m_State)
+    {
+    case EGeneratorState::Suspended:
+        return u"suspended";
+    case EGeneratorState::Running:
+        return u"running";
+    case EGeneratorState::Dead:
+        break;
+    }
+    return u"dead";
+}
+
+void CGenerator::SaveRegisters(std::vector<SValue>& stack, size_t base)
+{
+    for (size_t index = 0; index < m_Registers.size(); ++index)
+    {
+        m_Registers[index] = stack[base + index];
+        stack[base + index] = SValue();
+    }
+}
+
+void CGenerator::RestoreRegisters(std::vector<SValue>& stack, size_t base)
+{
+    for (size_t index = 0; index < m_Registers.size(); ++index)
+    {
+        stack[base + index] = m_Registers[index];
+        m_Registers[index] = SValue();
+    }
+}
+
+void CGenerator::Kill(CMachine& machine)
+{
+    m_State = EGeneratorState::Dead;
+    m_Outers.CloseFrom(machine, 0);
+    m_Traps.clear();
+}
+
+} // namespace Tessel3D::Squirrel
