@@ -124,6 +124,10 @@ TEST(SqCompileErrorsTest, EachSourceFailsWithItsMessageAndPosition)
         // Parameters.
         {"function f(a, ..., b) {}", "'...' must be the last parameter", 1, 18},
         {"function f(a b) {}", "expected ')'", 1, 14},
+        {"function f(a = 1, b) {}", "parameter 'b' needs a default value", 1, 20},
+        {"local f = @(a = 1, b, c) a", "parameter 'b' needs a default value", 1, 21},
+        {"local f = function[] () {}", "expression expected", 1, 20},
+        {"yield 1 2", "expected end of statement", 1, 9},
     };
     for (const SCompileErrorCase& testCase : cases)
         ExpectCompileError(testCase.m_pSource, testCase);

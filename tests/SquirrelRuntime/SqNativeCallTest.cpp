@@ -43,7 +43,7 @@ TEST(SqNativeCallTest, ParameterPoliciesAndTypeMasksCheckEveryCall)
         {-2, ". c", "f(print)", "2"},
         {-2, ". c", "f(1, 2)", "parameter 2 has an invalid type 'integer'; expected 'function'"},
         {-1, ".t", "f({}, 1)", "3"}, // arguments beyond the mask are not checked
-        {MATCH, "t", "f()", "1"},     // this is the root table
+        {MATCH, "t", "f()", "1"},    // this is the root table
     };
     for (const SPolicyCase& policy : cases)
     {

@@ -86,3 +86,156 @@ function tools::greet(who) { return "hi " + who }
 print(tools.greet("there"))
 //@ output:
 //| hi there
+
+//@ case: default parameters fill the missing trailing arguments, before vargv
+function f(a, b = 10, ...) { foreach (v in vargv) a++; return a + b }
+print(f(1) + " " + f(1, 2) + " " + f(1, 2, 3, 4))
+function g(a, b = 1) { return a * b }
+try g() catch (e) print(e)
+try g(1, 2, 3) catch (e) print(e)
+//@ output:
+//| 11 3 5
+//| wrong number of parameters
+//| wrong number of parameters
+
+//@ case: default values are computed in the enclosing scope when the function is made
+local k = 1
+local scaled = function(x = k * 10, y = "d") { return x + y }
+k = 2
+print(scaled() + " " + scaled(5) + " " + scaled(5, 6))
+//@ output:
+//| 10d 5d 11
+
+//@ case: a closure keeps its free variable after the function that declared it returned
+function counter() { local n = 0; return function() { return ++n } }
+local c = counter()
+c()
+print(c() + " " + counter()())
+//@ output:
+//| 2 1
+
+//@ case: closures of one variable share it, and see writes of the declaring function
+function pair() {
+    local v = 0
+    local get = function() { return v }
+    local set = function(x) { v = x }
+    v = 3
+    local before = get()
+    set(7)
+    return [before, v, get]
+}
+local p = pair()
+print(p[0] + " " + p[1] + " " + p[2]())
+//@ output:
+//| 3 7 7
+
+//@ case: the manual's free variables read locals of the enclosing scope
+local x = 10, y = 20
+local testy = "I'm testy"
+function foo(a, b) {
+    ::print(testy)
+    return a + b + x + y
+}
+print(foo(1, 2))
+//@ output:
+//| I'm testy
+//| 33
+
+//@ case: free variables reach through functions in between
+function outerFn() { local a = "deep"; return function() { return function() { a += "er"; return a } } }
+local middle = outerFn()
+print(middle()() + " " + middle()())
+//@ output:
+//| deeper deeperer
+
+//@ case: locals of a loop body are fresh in each iteration, the for initialiser exists once
+local fs = [null, null, null]
+for (local i = 0; i < 3; i++) { local j = i; fs[i] = function() { return j } }
+local gs = [null, null]
+for (local i = 0; i < 2; i++) gs[i] = @() i
+print(fs[0]() + " " + fs[1]() + " " + fs[2]() + " / " + gs[0]() + " " + gs[1]())
+//@ output:
+//| 0 1 2 / 2 2
+
+//@ case: foreach keys and values are fresh in each iteration, also after continue and break
+local hs = [null, null, null]
+foreach (i, v in ["a", "b", "c"]) hs[i] = @() i + v
+local ks = [null, null, null]
+for (local i = 0; i < 3; i++) {
+    local w = i * 10
+    ks[i] = @() w
+    if (i != 1) continue
+    w = -1
+}
+local last = null
+while (true) { local z = "kept"; last = @() z; break }
+print(hs[0]() + hs[1]() + hs[2]() + " " + ks[0]() + " " + ks[1]() + " " + ks[2]() + " " + last())
+//@ output:
+//| 0a1b2c 0 -1 20 kept
+
+//@ case: a local captured in a try block keeps its value after an error
+local caught = null
+try { local inTry = "before"; caught = @() inTry; throw "oops" } catch (e) { local other = e }
+print(caught())
+//@ output:
+//| before
+
+//@ case: local function f can call itself through its free variable
+local function fact(n) { return n <= 1 ? 1 : n * fact(n - 1) }
+print(fact(10) + " " + ("fact" in this))
+fact = null // the closure refers to itself; this frees it without the cycle collector
+//@ output:
+//| 3628800 false
+
+//@ case: lambdas are functions of one expression, with free variables and defaults
+local add = @(a, b) a + b
+local factor = 3
+local times = @(v, w = 2) v * factor * w
+print(add(2, 3) + " " + times(5) + " " + times(5, 1) + " " + typeof add)
+//@ output:
+//| 5 30 15 function
+
+//@ case: a bound environment is this in every call, also when called from a table
+local env = {v = "env"}
+local bound = function[env]() { return v }
+local holder = {v = "holder", bound = bound}
+print(bound() + " " + holder.bound())
+local function localBound[env](suffix) { return this.v + suffix }
+function rootBound[env]() { return v }
+print(localBound("!") + " " + rootBound())
+//@ output:
+//| env env
+//| env! env
+
+//@ case: a tail call replaces the frame, so deep tail recursion runs
+function loopy(n) { if (n > 0) return loopy(n - 1); return "done" }
+function sum(n, acc = 0) { if (n == 0) return acc; return sum(n - 1, acc + n) }
+function isEven(n) { if (n == 0) return true; return isOdd(n - 1) }
+function isOdd(n) { if (n == 0) return false; return isEven(n - 1) }
+print(loopy(1000000) + " " + sum(100000) + " " + isEven(100001))
+//@ output:
+//| done 5000050000 false
+
+//@ case: a return inside try keeps its frame, so its recursion still overflows
+function guarded(n) { try { if (n > 0) return guarded(n - 1) } catch (e) { return e } return "end" }
+print(guarded(10) + " " + guarded(200000))
+//@ output:
+//| end stack overflow
+
+//@ case: a tail call with the wrong arity fails in the calling function
+function wants(a) { return a }
+function callsBadly() { return wants() }
+try callsBadly() catch (e) print(e)
+//@ output:
+//| wrong number of parameters
+
+//@ case: frames replaced by tail calls are missing from the stack levels
+function first() { return second() }
+function second() { throw "from second" }
+first()
+//@ output:
+//| sqvm: from second.
+//| Stack Dump:
+//| [1]: function [second()] $SOURCE line [2]
+//| [2]: function [main()] $SOURCE line [3]
+//@ fails
