@@ -4,6 +4,7 @@
 // host's texts. Every line printed or reported is collected.
 
 #include "Compiler/Compiler.h"
+#include "Library/FunctionLibrary.h"
 #include "Objects/Closure.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
@@ -45,6 +46,8 @@ public:
         pRoot->NewSlot(m_Machine, MakeValue(pName), MakeValue(pPrint));
         m_Machine.Release(pName);
         m_Machine.Release(pPrint);
+        if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()))
+            throw std::runtime_error("the machine refused the library");
     }
 
     // Runs the source with the root table as this; false when it failed to compile

@@ -61,6 +61,7 @@ enum class ENativeResult : uint8_t
     Result,   // Return was called
     NoResult, // the call gives null
     Error,    // an error was thrown
+    Suspend,  // suspend: the thread stops here, its frames kept, until woken up
 };
 
 using NativeFunction = ENativeResult (*)(CNativeCall& call);

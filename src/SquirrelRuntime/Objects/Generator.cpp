@@ -58,12 +58,15 @@ void CGenerator::SaveRegisters(std::vector<SValue>& stack, size_t base)
     }
 }
 
-void CGenerator::RestoreRegisters(std::vector<SValue>& stack, size_t base)
+void CGenerator::RestoreRegisters(CMachine& machine, std::vector<SValue>& stack, size_t base)
 {
     for (size_t index = 0; index < m_Registers.size(); ++index)
     {
+        // The slots may still hold dead temporaries of the frames below.
+        SValue old = stack[base + index];
         stack[base + index] = m_Registers[index];
         m_Registers[index] = SValue();
+        machine.Release(old);
     }
 }
 

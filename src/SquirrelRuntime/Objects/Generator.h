@@ -44,7 +44,7 @@ public:
 
     // Takes the frame's registers from the stack (leaving nulls) or puts them back.
     void SaveRegisters(std::vector<SValue>& stack, size_t base);
-    void RestoreRegisters(std::vector<SValue>& stack, size_t base);
+    void RestoreRegisters(CMachine& machine, std::vector<SValue>& stack, size_t base);
     size_t RegisterCount() const { return m_Registers.size(); }
 
     // Ends it: it can never be resumed again, and its free variables are closed.

@@ -7,6 +7,7 @@
 #include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
+#include "Objects/Thread.h"
 
 namespace Tessel3D::Squirrel
 {
@@ -32,6 +33,9 @@ void FreeObject(CMachine& machine, SObject* pObject)
         break;
     case ETag::Generator:
         CGenerator::Free(machine, static_cast<CGenerator*>(pObject));
+        break;
+    case ETag::Thread:
+        CThreadObject::Free(machine, static_cast<CThreadObject*>(pObject));
         break;
     case ETag::Outer:
         COuter::Free(machine, static_cast<COuter*>(pObject));

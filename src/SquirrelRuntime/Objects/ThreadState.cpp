@@ -14,6 +14,16 @@
 namespace Tessel3D::Squirrel
 {
 
+SStackLevel DescribeFrame(const SFrame& frame)
+{
+    if (frame.m_pCallee->m_Tag == ETag::NativeClosure)
+        return {static_cast<CNativeClosure*>(frame.m_pCallee)->Name(), u"", -1};
+    const CPrototype& prototype = static_cast<CClosure*>(frame.m_pCallee)->Prototype();
+    // The saved pc is the instruction after the one that was running.
+    uint32_t pc = frame.m_Pc == 0 ? 0 : frame.m_Pc - 1;
+    return {prototype.m_Name, prototype.m_SourceName, prototype.LineAt(pc)};
+}
+
 void ReleaseFrame(CMachine& machine, const SFrame& frame)
 {
     if (frame.m_pGenerator)
@@ -44,6 +54,7 @@ CThread::~CThread()
         m_Machine.Release(value);
     m_Machine.Memory().Give(m_AccountedSlots * sizeof(SValue));
     m_Machine.Release(m_LastError);
+    m_Machine.Release(m_SuspendValue);
     if (m_pRootTable)
         m_Machine.Release(m_pRootTable);
     if (m_pConstTable)
@@ -58,6 +69,14 @@ void CThread::SetRootTable(CTable* pRootTable)
     if (m_pRootTable)
         m_Machine.Release(m_pRootTable);
     m_pRootTable = pRootTable;
+}
+
+void CThread::SetConstTable(CTable* pConstTable)
+{
+    ++pConstTable->m_RefCount;
+    if (m_pConstTable)
+        m_Machine.Release(m_pConstTable);
+    m_pConstTable = pConstTable;
 }
 
 bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result)
@@ -119,17 +138,7 @@ void CThread::RecordErrorLevels()
 {
     m_ErrorLevels.clear();
     for (auto frame = m_Frames.rbegin(); frame != m_Frames.rend(); ++frame)
-    {
-        if (frame->m_pCallee->m_Tag == ETag::NativeClosure)
-        {
-            m_ErrorLevels.push_back({static_cast<CNativeClosure*>(frame->m_pCallee)->Name(), u"", -1});
-            continue;
-        }
-        const CPrototype& prototype = static_cast<CClosure*>(frame->m_pCallee)->Prototype();
-        // The saved pc is the instruction after the one that was running.
-        uint32_t pc = frame->m_Pc == 0 ? 0 : frame->m_Pc - 1;
-        m_ErrorLevels.push_back({prototype.m_Name, prototype.m_SourceName, prototype.LineAt(pc)});
-    }
+        m_ErrorLevels.push_back(DescribeFrame(*frame));
 }
 
 } // namespace Tessel3D::Squirrel

@@ -39,6 +39,17 @@ struct SFrame
     uint32_t m_TailCalls = 0; // frames this one replaced through tail calls
 };
 
+// One level of a failed call's stack, innermost first.
+struct SStackLevel
+{
+    std::u16string m_Function; // empty when the function has no name
+    std::u16string m_Source;   // empty for native functions
+    int32_t m_Line;            // -1 for native functions
+};
+
+// The function, source and line of a frame, for stack levels.
+SStackLevel DescribeFrame(const SFrame& frame);
+
 // Drops what a frame that ends holds: its callee, and its generator, which dies.
 void ReleaseFrame(CMachine& machine, const SFrame& frame);
 
@@ -49,12 +60,11 @@ struct STrap
     uint32_t m_HandlerPc;
 };
 
-// One level of a failed call's stack, innermost first.
-struct SStackLevel
+enum class EThreadStatus : uint8_t
 {
-    std::u16string m_Function; // empty when the function has no name
-    std::u16string m_Source;   // empty for native functions
-    int32_t m_Line;            // -1 for native functions
+    Idle,
+    Running,
+    Suspended,
 };
 
 class CThread
@@ -75,6 +85,7 @@ public:
     CTable* RootTable() const { return m_pRootTable; }
     void SetRootTable(CTable* pRootTable);
     CTable* ConstTable() const { return m_pConstTable; }
+    void SetConstTable(CTable* pConstTable);
 
     // Calls callee with this and the arguments. On success result receives the
     // returned value with a reference the caller owns; on failure LastError and
@@ -89,6 +100,15 @@ public:
     std::vector<SFrame> m_Frames;
     std::vector<STrap> m_Traps;
     COpenOuters m_OpenOuters; // free variables open on m_Stack
+
+    // For threads that scripts make (newthread) and run through call and wakeup.
+    bool m_bScriptThread = false;
+    EThreadStatus m_Status = EThreadStatus::Idle;
+    uint32_t m_ExecuteDepth = 0;      // Execute invocations running on this thread
+    uint32_t m_NativeDepth = 0;       // native functions running on this thread
+    uint32_t m_RunDepth = 0;          // threads whose runs enclose this thread's run
+    size_t m_SuspendSlot = NO_RESULT; // receives the value of the wakeup
+    SValue m_SuspendValue;            // the value suspend gives to call or wakeup
 
     // Makes sure slots up to end exist; false ("stack overflow" raised) beyond the limit.
     bool EnsureStack(size_t end);

@@ -161,11 +161,19 @@ ECallSetup CallNative(CThread& thread, CNativeClosure& closure, size_t base, uin
     frame.m_TrapBase = uint32_t(thread.m_Traps.size());
     thread.m_Frames.push_back(frame);
     CNativeCall call(thread, closure, base, argumentCount);
+    ++thread.m_NativeDepth;
     ENativeResult outcome = closure.Function()(call);
+    --thread.m_NativeDepth;
     thread.m_Frames.pop_back();
     thread.Machine().Release(&closure);
     if (outcome == ENativeResult::Error)
         return ECallSetup::Failed;
+    if (outcome == ENativeResult::Suspend)
+    {
+        // The value of the wakeup goes where the result of suspend would.
+        thread.m_SuspendSlot = resultSlot;
+        return ECallSetup::Suspended;
+    }
     StoreResult(thread, resultSlot, call.TakeResult());
     return ECallSetup::Done;
 }

@@ -159,10 +159,21 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
 
 bool Execute(CThread& thread)
 {
+    return ExecuteFrom(thread, thread.m_Frames.size() - 1, false);
+}
+
+bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
+{
     CMachine& machine = thread.Machine();
     std::vector<SValue>& stack = thread.m_Stack;
-    const size_t entryFrame = thread.m_Frames.size() - 1;
-    const size_t entryTraps = thread.m_Traps.size();
+    const size_t entryTraps = thread.m_Frames[entryFrame].m_TrapBase;
+    // Counts nesting, so suspend can tell whether a native call lies in between.
+    struct SDepth
+    {
+        explicit SDepth(uint32_t& depth) : m_Depth(++depth) {}
+        ~SDepth() { --m_Depth; }
+        uint32_t& m_Depth;
+    } depth(thread.m_ExecuteDepth);
 
     const CClosure* pClosure = nullptr;
     const CPrototype* pPrototype = nullptr;
@@ -180,7 +191,30 @@ bool Execute(CThread& thread)
     auto literal = [&](int32_t index) -> const SValue& { return pPrototype->m_Literals[size_t(index)]; };
     auto store = [&](uint8_t index, SValue owned) { StoreOwned(thread, base + index, owned); };
 
+    // An error: continue at the innermost trap of this Execute (true), or leave it.
+    auto catchError = [&]
+    {
+        if (thread.m_Traps.size() <= entryTraps)
+        {
+            while (thread.m_Frames.size() > entryFrame)
+                PopFrame(thread);
+            return false;
+        }
+        STrap trap = thread.m_Traps.back();
+        thread.m_Traps.pop_back();
+        while (thread.m_Frames.size() - 1 > trap.m_FrameIndex)
+            PopFrame(thread);
+        // The locals of the try block are gone; the catch reuses their registers.
+        thread.m_OpenOuters.CloseFrom(machine, trap.m_ErrorSlot);
+        machine.Assign(stack[trap.m_ErrorSlot], thread.LastError());
+        thread.m_Frames.back().m_Pc = trap.m_HandlerPc;
+        loadFrame();
+        return true;
+    };
+
     loadFrame();
+    if (bThrow && !catchError())
+        return false;
     for (;;)
     {
         const SInstruction instruction = pPrototype->m_Code[pc++];
@@ -331,6 +365,8 @@ bool Execute(CThread& thread)
             bOk = setup != ECallSetup::Failed;
             if (setup == ECallSetup::Pushed)
                 loadFrame();
+            else if (setup == ECallSetup::Suspended)
+                return true;
             break;
         }
         case EOpcode::Return:
@@ -445,25 +481,8 @@ bool Execute(CThread& thread)
             break;
         }
         }
-        if (bOk)
-            continue;
-
-        // An error: continue at the innermost trap of this Execute, or leave it.
-        if (thread.m_Traps.size() <= entryTraps)
-        {
-            while (thread.m_Frames.size() > entryFrame)
-                PopFrame(thread);
+        if (!bOk && !catchError())
             return false;
-        }
-        STrap trap = thread.m_Traps.back();
-        thread.m_Traps.pop_back();
-        while (thread.m_Frames.size() - 1 > trap.m_FrameIndex)
-            PopFrame(thread);
-        // The locals of the try block are gone; the catch reuses their registers.
-        thread.m_OpenOuters.CloseFrom(machine, trap.m_ErrorSlot);
-        machine.Assign(stack[trap.m_ErrorSlot], thread.LastError());
-        thread.m_Frames.back().m_Pc = trap.m_HandlerPc;
-        loadFrame();
     }
 }
 

@@ -21,7 +21,7 @@ bool ResumeGenerator(CThread& thread, CGenerator& generator, size_t resultSlot, 
     size_t base = thread.StackTop();
     if (!thread.EnsureStack(base + generator.RegisterCount()))
         return false;
-    generator.RestoreRegisters(thread.m_Stack, base);
+    generator.RestoreRegisters(thread.Machine(), thread.m_Stack, base);
     generator.m_Outers.MoveFrom(0, thread.m_OpenOuters, &thread.m_Stack, 0, base);
     SFrame frame{&generator.Closure(), base, base + generator.RegisterCount(), resultSlot, generator.m_Pc};
     frame.m_TrapBase = uint32_t(thread.m_Traps.size());

@@ -1,3 +1,4 @@
+#include "Library/FunctionLibrary.h"
 #include "Objects/Array.h"
 #include "Objects/Machine.h"
 #include "Objects/String.h"
@@ -93,7 +94,8 @@ bool LookUp(const SValue& container, const SValue& key, SValue& result)
 
 bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue& result)
 {
-    return LookUp(container, key, result) || MissingIndex(thread, key);
+    return LookUp(container, key, result) || FindFunctionLibraryMethod(thread, container, key, result) ||
+           MissingIndex(thread, key);
 }
 
 bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value)

@@ -18,9 +18,10 @@ bool CallValue(CThread& thread, size_t calleeSlot, uint32_t argumentCount, SValu
 
 enum class ECallSetup : uint8_t
 {
-    Pushed, // a script closure's frame is on the stack, ready to run
-    Done,   // a native function ran; its result is stored
-    Failed, // the error is raised
+    Pushed,    // a script closure's frame is on the stack, ready to run
+    Done,      // a native function ran; its result is stored
+    Failed,    // the error is raised
+    Suspended, // suspend was called: the thread stops with its frames kept
 };
 
 // Prepares a call of the value in calleeSlot: a frame for a script closure (the
@@ -44,5 +45,9 @@ void YieldGenerator(CThread& thread, SValue value);
 // Runs the frame on top of the thread's stack, and the calls it makes, until it
 // returns (true) or an error leaves it (false).
 bool Execute(CThread& thread);
+// Runs a suspended thread on from its top frame until its entry frame returns or
+// it suspends again (true) or an error leaves the entry frame (false). With
+// bThrow the thread's last error is raised first, where it was suspended.
+bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow);
 
 } // namespace Tessel3D::Squirrel

@@ -1,0 +1,220 @@
+#include "Library/FunctionLibrary.h"
+
+#include "Objects/Closure.h"
+#include "Objects/Generator.h"
+#include "Objects/Machine.h"
+#include "Objects/String.h"
+#include "Objects/Table.h"
+#include "Objects/Thread.h"
+#include "VM/NativeCall.h"
+#include "VM/StackInfo.h"
+#include "VM/Threads.h"
+
+#include "Engine/Text.h"
+
+namespace Tessel3D::Squirrel
+{
+
+namespace
+{
+
+// Returns a value whose reference the native owns.
+ENativeResult ReturnOwned(CNativeCall& call, SValue owned)
+{
+    call.Return(owned);
+    call.GetThread().Machine().Release(owned);
+    return ENativeResult::Result;
+}
+
+ENativeResult ReturnText(CNativeCall& call, std::u16string_view text)
+{
+    CString* pText = CString::New(call.GetThread().Machine(), text);
+    if (!pText)
+        return call.ThrowError(u"out of memory");
+    return ReturnOwned(call, MakeValue(pText));
+}
+
+// The optional argument at index, or null.
+SValue OptionalArgument(const CNativeCall& call, uint32_t index)
+{
+    return call.GetArgumentCount() >= index ? call.GetArgument(index) : SValue();
+}
+
+ENativeResult StackInfosOf(CNativeCall& call, CThread& thread, int64_t level)
+{
+    SValue infos;
+    if (level < 0)
+        return call.ReturnNull();
+    if (!GetStackInfos(thread, size_t(level), infos))
+        return call.Throw(thread.LastError());
+    return ReturnOwned(call, infos);
+}
+
+ENativeResult Callee(CNativeCall& call)
+{
+    // Level 0 is callee itself.
+    return call.Return(FunctionAtLevel(call.GetThread(), 1));
+}
+
+ENativeResult GetStackInfosOfCaller(CNativeCall& call)
+{
+    return StackInfosOf(call, call.GetThread(), call.GetArgument(2).m_Integer);
+}
+
+ENativeResult NewThread(CNativeCall& call)
+{
+    const SValue& function = call.GetArgument(2);
+    if (function.m_Tag != ETag::Closure && function.m_Tag != ETag::NativeClosure)
+        return call.ThrowError(u"newthread needs a function");
+    CThreadObject* pThread = CThreadObject::New(call.GetThread(), function);
+    if (!pThread)
+        return call.ThrowError(u"out of memory");
+    return ReturnOwned(call, MakeValue(pThread));
+}
+
+ENativeResult Suspend(CNativeCall& call)
+{
+    if (!PrepareSuspend(call.GetThread(), OptionalArgument(call, 2)))
+        return ENativeResult::Error;
+    return ENativeResult::Suspend;
+}
+
+ENativeResult GeneratorStatus(CNativeCall& call)
+{
+    return ReturnText(call, static_cast<const CGenerator*>(call.GetArgument(1).m_pObject)->StateName());
+}
+
+CThreadObject& ThisThread(const CNativeCall& call)
+{
+    return *static_cast<CThreadObject*>(call.GetArgument(1).m_pObject);
+}
+
+ENativeResult ThreadCall(CNativeCall& call)
+{
+    SValue result;
+    std::span<const SValue> arguments(&call.GetArgument(1) + 1, call.GetArgumentCount() - 1);
+    if (!CallThread(call.GetThread(), ThisThread(call), arguments, result))
+        return ENativeResult::Error;
+    return ReturnOwned(call, result);
+}
+
+ENativeResult ThreadWakeUp(CNativeCall& call)
+{
+    SValue result;
+    if (!WakeUpThread(call.GetThread(), ThisThread(call), OptionalArgument(call, 2), false, true, result))
+        return ENativeResult::Error;
+    return ReturnOwned(call, result);
+}
+
+ENativeResult ThreadWakeUpThrow(CNativeCall& call)
+{
+    SValue result;
+    bool bPropagate = call.GetArgumentCount() < 3 || call.GetArgument(3).m_Bool;
+    if (!WakeUpThread(call.GetThread(), ThisThread(call), call.GetArgument(2), true, bPropagate, result))
+        return ENativeResult::Error;
+    return ReturnOwned(call, result);
+}
+
+ENativeResult ThreadStatus(CNativeCall& call)
+{
+    return ReturnText(call, ThreadStatusName(ThisThread(call).State()));
+}
+
+ENativeResult ThreadStackInfos(CNativeCall& call)
+{
+    return StackInfosOf(call, ThisThread(call).State(), call.GetArgument(2).m_Integer);
+}
+
+ENativeResult BindEnvironment(CNativeCall& call)
+{
+    const SValue& function = call.GetArgument(1);
+    const SValue& environment = call.GetArgument(2);
+    if (environment.m_Tag != ETag::Table && environment.m_Tag != ETag::Class && environment.m_Tag != ETag::Instance)
+        return call.ThrowError(u"the environment must be a table, a class or an instance");
+    // A native function has no this of its own to bind.
+    if (function.m_Tag != ETag::Closure)
+        return call.Return(function);
+    CClosure* pBound =
+        static_cast<const CClosure*>(function.m_pObject)->BindEnvironment(call.GetThread().Machine(), environment);
+    if (!pBound)
+        return call.ThrowError(u"out of memory");
+    return ReturnOwned(call, MakeValue(pBound));
+}
+
+const SNativeEntry CALL_STACK_ENTRIES[] = {
+    {"callee", &Callee, 1, nullptr},
+    {"getstackinfos", &GetStackInfosOfCaller, 2, ".i"},
+    {"newthread", &NewThread, 2, nullptr},
+    {"suspend", &Suspend, -1, nullptr},
+};
+
+const SNativeEntry GENERATOR_ENTRIES[] = {
+    {"getstatus", &GeneratorStatus, 1, "g"},
+};
+
+const SNativeEntry THREAD_ENTRIES[] = {
+    {"call", &ThreadCall, -1, "v"},
+    {"wakeup", &ThreadWakeUp, -1, "v"},
+    {"wakeupthrow", &ThreadWakeUpThrow, -2, "v.b"},
+    {"getstatus", &ThreadStatus, 1, "v"},
+    {"getstackinfos", &ThreadStackInfos, 2, "vi"},
+};
+
+const SNativeEntry CLOSURE_BINDING_ENTRIES[] = {
+    {"bindenv", &BindEnvironment, 2, "c."},
+};
+
+} // namespace
+
+bool FindFunctionLibraryMethod(CThread& thread, const SValue& value, const SValue& key, SValue& result)
+{
+    std::span<const SNativeEntry> entries;
+    if (value.m_Tag == ETag::Generator)
+        entries = GENERATOR_ENTRIES;
+    else if (value.m_Tag == ETag::Thread)
+        entries = THREAD_ENTRIES;
+    else if (value.m_Tag == ETag::Closure || value.m_Tag == ETag::NativeClosure)
+        entries = CLOSURE_BINDING_ENTRIES;
+    if (key.m_Tag != ETag::String)
+        return false;
+    std::u16string_view name = static_cast<const CString*>(key.m_pObject)->Units();
+    CMachine& machine = thread.Machine();
+    for (const SNativeEntry& entry : entries)
+    {
+        if (Utf8ToUtf16(entry.m_pName) != name)
+            continue;
+        CTable* pHolder = CTable::New(machine);
+        bool bFound = pHolder && RegisterFunctions(thread, *pHolder, {&entry, 1}) && pHolder->Get(key);
+        if (bFound)
+        {
+            result = *pHolder->Get(key);
+            AddRef(result);
+        }
+        if (pHolder)
+            machine.Release(pHolder);
+        return bFound;
+    }
+    return false;
+}
+
+std::span<const SNativeEntry> CallStackEntries()
+{
+    return CALL_STACK_ENTRIES;
+}
+
+std::span<const SNativeEntry> GeneratorDelegateEntries()
+{
+    return GENERATOR_ENTRIES;
+}
+
+std::span<const SNativeEntry> ThreadDelegateEntries()
+{
+    return THREAD_ENTRIES;
+}
+
+std::span<const SNativeEntry> ClosureBindingEntries()
+{
+    return CLOSURE_BINDING_ENTRIES;
+}
+
+} // namespace Tessel3D::Squirrel

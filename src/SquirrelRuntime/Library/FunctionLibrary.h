@@ -1,0 +1,26 @@
+#pragma once
+// The library of calls, generators and threads: the base functions callee,
+// getstackinfos, newthread and suspend, the methods of generators and threads,
+// and bindenv of closures.
+
+#include "Library/Registration.h"
+
+#include <span>
+
+namespace Tessel3D::Squirrel
+{
+
+// Base functions: callee, getstackinfos, newthread, suspend.
+std::span<const SNativeEntry> CallStackEntries();
+// generator.getstatus.
+std::span<const SNativeEntry> GeneratorDelegateEntries();
+// thread.call, wakeup, wakeupthrow, getstatus, getstackinfos.
+std::span<const SNativeEntry> ThreadDelegateEntries();
+// function.bindenv.
+std::span<const SNativeEntry> ClosureBindingEntries();
+
+// The method under key of a generator, thread or closure from the lists above, as a
+// new native closure the caller owns; false when there is none.
+bool FindFunctionLibraryMethod(CThread& thread, const SValue& value, const SValue& key, SValue& result);
+
+} // namespace Tessel3D::Squirrel
