@@ -239,3 +239,46 @@ first()
 //| [1]: function [second()] $SOURCE line [2]
 //| [2]: function [main()] $SOURCE line [3]
 //@ fails
+
+//@ case: callee gives the running closure
+function whoAmI() { return callee() }
+print((whoAmI() == whoAmI) + " " + (callee() != whoAmI))
+//@ output:
+//| true true
+
+//@ case: getstackinfos describes a level: 0 is itself, 1 the caller, past the end null
+function described(a, b = 2) {
+    local inside = a + b
+    local infos = getstackinfos(1)
+    local locals = infos.locals
+    return infos.func + " " + infos.src + " " + infos.line + " " + locals.a + locals.b + locals.inside + " " +
+        ("later" in locals) + " " + getstackinfos(0).func + " " + getstackinfos(0).line + " " + getstackinfos(2).func
+    local later = 0
+}
+print(described(1))
+print(getstackinfos(100) + " " + getstackinfos(-1))
+//@ output:
+//| described $SOURCE 3 123 false getstackinfos -1 main
+//| null null
+
+//@ case: the locals of getstackinfos include free variables and leave hidden ones out
+local captured = "free"
+function showLocals() {
+    local seen = ""
+    foreach (k, v in getstackinfos(1).locals) seen += k + "=" + v + " "
+    return captured + " " + seen
+}
+print(showLocals())
+//@ output:
+//| free seen= captured=free 
+
+//@ case: bindenv makes a copy bound to its environment
+local envA = {name = "A"}
+function getName() { return name }
+local boundA = getName.bindenv(envA)
+local holder = {name = "holder", boundA = boundA, getName = getName}
+print(boundA() + " " + holder.boundA() + " " + holder.getName() + " " + (boundA != getName))
+try getName.bindenv(3) catch (e) print(e)
+//@ output:
+//| A A holder true
+//| the environment must be a table, a class or an instance

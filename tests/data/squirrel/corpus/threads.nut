@@ -142,3 +142,14 @@ print(level0.func + " " + level1.func + " " + level0.src + " " + level0.locals.m
 t.wakeup()
 //@ output:
 //| waiter null $SOURCE here null
+
+//@ case: a suspended thread nobody refers to is freed, and a generator running in it dies
+function slow() { suspend(1); yield 2 }
+local g = slow()
+local t = newthread(function() { foreach (v in g) print(v) })
+print(t.call() + " " + g.getstatus())
+t = null
+print(g.getstatus())
+//@ output:
+//| 1 running
+//| dead
