@@ -36,7 +36,6 @@ struct SFrame
     CGenerator* m_pGenerator = nullptr;
     bool m_bForeach = false;
     uint32_t m_ForeachExitPc = 0;
-    uint32_t m_TailCalls = 0; // frames this one replaced through tail calls
 };
 
 // One level of a failed call's stack, innermost first.

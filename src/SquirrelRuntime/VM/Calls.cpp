@@ -228,8 +228,6 @@ ECallSetup SetUpTailCall(CThread& thread, size_t calleeSlot, uint32_t argumentCo
     thread.m_Traps.resize(old.m_TrapBase);
     ReleaseFrame(machine, old);
     ECallSetup setup = PushClosureFrame(thread, closure, old.m_Base, argumentCount, old.m_ResultSlot, old.m_bEntry);
-    if (setup == ECallSetup::Pushed)
-        thread.m_Frames.back().m_TailCalls = old.m_TailCalls + 1;
     machine.Release(&closure);
     return setup;
 }

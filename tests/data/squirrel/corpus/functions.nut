@@ -282,3 +282,14 @@ try getName.bindenv(3) catch (e) print(e)
 //@ output:
 //| A A holder true
 //| the environment must be a table, a class or an instance
+
+//@ case: an open free variable survives the stack growing under it
+function grow(n) { return n == 0 ? 0 : 1 + grow(n - 1) }
+local v = "before"
+local get = @() v
+print(grow(20000))
+v = "after"
+print(get())
+//@ output:
+//| 20000
+//| after
