@@ -1,8 +1,10 @@
 #include "Library/FunctionLibrary.h"
 
+#include "Objects/Array.h"
 #include "Objects/Closure.h"
 #include "Objects/Generator.h"
 #include "Objects/Machine.h"
+#include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
 #include "Objects/Thread.h"
@@ -11,6 +13,8 @@
 #include "VM/Threads.h"
 
 #include "Engine/Text.h"
+
+#include <vector>
 
 namespace Tessel3D::Squirrel
 {
@@ -141,6 +145,76 @@ ENativeResult BindEnvironment(CNativeCall& call)
     return ReturnOwned(call, MakeValue(pBound));
 }
 
+// Appends a new string of text to array; false when memory runs out.
+bool AppendText(CMachine& machine, CArray& array, std::u16string_view text)
+{
+    CString* pText = CString::New(machine, text);
+    bool bDone = pText && array.Append(machine, MakeValue(pText));
+    if (pText)
+        machine.Release(pText);
+    return bDone;
+}
+
+// native, name, src, parameters (without this), defparams and varargs of a script function.
+bool DescribeScriptFunction(CMachine& machine, const CClosure& closure, CTable& infos, CArray& parameters,
+                            CArray& defaults)
+{
+    const CPrototype& prototype = closure.Prototype();
+    std::vector<std::u16string> names(prototype.m_ParameterCount);
+    for (const CPrototype::SLocalRange& range : prototype.m_LocalRanges)
+        if (range.m_Register >= 1 && range.m_Register <= prototype.m_ParameterCount)
+            names[range.m_Register - 1] = range.m_Name;
+    for (const std::u16string& name : names)
+        if (!AppendText(machine, parameters, name))
+            return false;
+    for (const SValue& value : closure.Defaults())
+        if (!defaults.Append(machine, value))
+            return false;
+    return PutNamed(machine, infos, u"native", SValue::FromBool(false)) &&
+           PutNamedText(machine, infos, u"name", prototype.m_Name) &&
+           PutNamedText(machine, infos, u"src", prototype.m_SourceName) &&
+           PutNamed(machine, infos, u"parameters", MakeValue(&parameters)) &&
+           PutNamed(machine, infos, u"defparams", MakeValue(&defaults)) &&
+           PutNamed(machine, infos, u"varargs", SValue::FromInteger(prototype.m_bVarargs ? 1 : 0));
+}
+
+// native, name, paramscheck and typecheck (one type mask per checked parameter) of a native function.
+bool DescribeNativeFunction(CMachine& machine, const CNativeClosure& closure, CTable& infos, CArray& masks)
+{
+    for (uint32_t mask : closure.TypeMasks())
+        if (!masks.Append(machine, SValue::FromInteger(mask)))
+            return false;
+    return PutNamed(machine, infos, u"native", SValue::FromBool(true)) &&
+           PutNamedText(machine, infos, u"name", closure.Name()) &&
+           PutNamed(machine, infos, u"paramscheck", SValue::FromInteger(closure.ParamsCount())) &&
+           PutNamed(machine, infos, u"typecheck", MakeValue(&masks));
+}
+
+ENativeResult GetInfos(CNativeCall& call)
+{
+    CMachine& machine = call.GetThread().Machine();
+    const SValue& function = call.GetArgument(1);
+    CTable* pInfos = CTable::New(machine, 6);
+    CArray* pFirst = CArray::New(machine, 0);
+    CArray* pSecond = CArray::New(machine, 0);
+    bool bDone = pInfos && pFirst && pSecond &&
+                 (function.m_Tag == ETag::Closure
+                      ? DescribeScriptFunction(machine, *static_cast<const CClosure*>(function.m_pObject), *pInfos,
+                                               *pFirst, *pSecond)
+                      : DescribeNativeFunction(machine, *static_cast<const CNativeClosure*>(function.m_pObject),
+                                               *pInfos, *pFirst));
+    for (SObject* pObject : {static_cast<SObject*>(pFirst), static_cast<SObject*>(pSecond)})
+        if (pObject)
+            machine.Release(pObject);
+    if (!bDone)
+    {
+        if (pInfos)
+            machine.Release(pInfos);
+        return call.ThrowError(u"out of memory");
+    }
+    return ReturnOwned(call, MakeValue(pInfos));
+}
+
 const SNativeEntry CALL_STACK_ENTRIES[] = {
     {"callee", &Callee, 1, nullptr},
     {"getstackinfos", &GetStackInfosOfCaller, 2, ".i"},
@@ -162,6 +236,7 @@ const SNativeEntry THREAD_ENTRIES[] = {
 
 const SNativeEntry CLOSURE_BINDING_ENTRIES[] = {
     {"bindenv", &BindEnvironment, 2, "c."},
+    {"getinfos", &GetInfos, 1, "c"},
 };
 
 } // namespace

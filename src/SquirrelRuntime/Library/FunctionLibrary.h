@@ -1,7 +1,7 @@
 #pragma once
 // The library of calls, generators and threads: the base functions callee,
 // getstackinfos, newthread and suspend, the methods of generators and threads,
-// and bindenv of closures.
+// and bindenv and getinfos of closures.
 
 #include "Library/Registration.h"
 
@@ -16,7 +16,7 @@ std::span<const SNativeEntry> CallStackEntries();
 std::span<const SNativeEntry> GeneratorDelegateEntries();
 // thread.call, wakeup, wakeupthrow, getstatus, getstackinfos.
 std::span<const SNativeEntry> ThreadDelegateEntries();
-// function.bindenv.
+// function.bindenv and function.getinfos.
 std::span<const SNativeEntry> ClosureBindingEntries();
 
 // The method under key of a generator, thread or closure from the lists above, as a

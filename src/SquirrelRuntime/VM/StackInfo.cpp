@@ -13,11 +13,7 @@
 namespace Tessel3D::Squirrel
 {
 
-namespace
-{
-
-// Puts value under a string key; false when memory runs out.
-bool Put(CMachine& machine, CTable& table, std::u16string_view key, const SValue& value)
+bool PutNamed(CMachine& machine, CTable& table, std::u16string_view key, const SValue& value)
 {
     CString* pKey = CString::New(machine, key);
     if (!pKey)
@@ -27,18 +23,20 @@ bool Put(CMachine& machine, CTable& table, std::u16string_view key, const SValue
     return bDone;
 }
 
-// Puts text under key, or null when the text is empty.
-bool PutText(CMachine& machine, CTable& table, std::u16string_view key, std::u16string_view text)
+bool PutNamedText(CMachine& machine, CTable& table, std::u16string_view key, std::u16string_view text)
 {
     if (text.empty())
-        return Put(machine, table, key, SValue());
+        return PutNamed(machine, table, key, SValue());
     CString* pText = CString::New(machine, text);
     if (!pText)
         return false;
-    bool bDone = Put(machine, table, key, MakeValue(pText));
+    bool bDone = PutNamed(machine, table, key, MakeValue(pText));
     machine.Release(pText);
     return bDone;
 }
+
+namespace
+{
 
 bool FillLocals(CThread& thread, const SFrame& frame, CTable& locals)
 {
@@ -50,10 +48,10 @@ bool FillLocals(CThread& thread, const SFrame& frame, CTable& locals)
     uint32_t pc = frame.m_Pc == 0 ? 0 : frame.m_Pc - 1;
     for (const CPrototype::SLocalRange& range : prototype.m_LocalRanges)
         if (range.m_FirstPc <= pc && pc < range.m_EndPc &&
-            !Put(machine, locals, range.m_Name, thread.m_Stack[frame.m_Base + range.m_Register]))
+            !PutNamed(machine, locals, range.m_Name, thread.m_Stack[frame.m_Base + range.m_Register]))
             return false;
     for (size_t index = 0; index < closure.OuterCount(); ++index)
-        if (!Put(machine, locals, prototype.m_Outers[index].m_Name, closure.Outer(index).Value()))
+        if (!PutNamed(machine, locals, prototype.m_Outers[index].m_Name, closure.Outer(index).Value()))
             return false;
     return true;
 }
@@ -70,10 +68,10 @@ bool GetStackInfos(CThread& thread, size_t level, SValue& result)
     SStackLevel described = DescribeFrame(frame);
     CTable* pInfos = CTable::New(machine, 4);
     CTable* pLocals = CTable::New(machine);
-    bool bDone = pInfos && pLocals && PutText(machine, *pInfos, u"func", described.m_Function) &&
-                 PutText(machine, *pInfos, u"src", described.m_Source) &&
-                 Put(machine, *pInfos, u"line", SValue::FromInteger(described.m_Line)) &&
-                 FillLocals(thread, frame, *pLocals) && Put(machine, *pInfos, u"locals", MakeValue(pLocals));
+    bool bDone = pInfos && pLocals && PutNamedText(machine, *pInfos, u"func", described.m_Function) &&
+                 PutNamedText(machine, *pInfos, u"src", described.m_Source) &&
+                 PutNamed(machine, *pInfos, u"line", SValue::FromInteger(described.m_Line)) &&
+                 FillLocals(thread, frame, *pLocals) && PutNamed(machine, *pInfos, u"locals", MakeValue(pLocals));
     if (pLocals)
         machine.Release(pLocals);
     if (!bDone)

@@ -293,3 +293,17 @@ print(get())
 //@ output:
 //| 20000
 //| after
+
+//@ case: getinfos lists parameters without this, the default values and varargs
+function h(a, b = 1, c = "two", ...) {}
+local i = h.getinfos()
+print(i.native + " " + i.name + " " + i.src + " " + i.parameters[0] + i.parameters[1] + i.parameters[2] +
+    (3 in i.parameters) + " " + i.defparams[0] + i.defparams[1] + (2 in i.defparams) + " " + i.varargs)
+local lambda = (@(x) x).getinfos()
+print(lambda.name + " " + lambda.parameters[0] + " " + (0 in lambda.defparams) + " " + lambda.varargs)
+local n = newthread.getinfos()
+print(n.native + " " + n.name + " " + n.paramscheck + " " + (0 in n.typecheck))
+//@ output:
+//| false h $SOURCE abcfalse 1twofalse 1
+//| null x false 0
+//| true newthread 2 false
