@@ -153,3 +153,12 @@ resume f
 //| [1]: function [failing()] $SOURCE line [1]
 //| [2]: function [main()] $SOURCE line [4]
 //@ fails
+
+//@ case: a closure outlives the suspended generator whose local it captured
+function makeCell() { local cell = "in generator"; yield @() cell; cell = "never" }
+local gen = makeCell()
+local read = resume gen
+gen = null
+print(read())
+//@ output:
+//| in generator

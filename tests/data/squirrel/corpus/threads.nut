@@ -153,3 +153,12 @@ print(g.getstatus())
 //@ output:
 //| 1 running
 //| dead
+
+//@ case: a closure outlives the suspended thread whose local it captured
+local getter = null
+local t = newthread(function() { local inner = "kept"; getter = @() inner; suspend(); inner = "never" })
+t.call()
+t = null
+print(getter())
+//@ output:
+//| kept
