@@ -307,3 +307,24 @@ print(n.native + " " + n.name + " " + n.paramscheck + " " + (0 in n.typecheck))
 //| false h $SOURCE abcfalse 1twofalse 1
 //| null x false 0
 //| true newthread 2 false
+
+//@ case: a function kept in the root table still sees the script's locals after the script ended
+local secret = 42
+function reveal() { return secret++ }
+//@ output:
+
+//@ case: the free variable lives on in the function of the previous script
+print(reveal() + " " + reveal())
+//@ output:
+//| 42 43
+
+//@ case: continue from a nested block closes the locals of the iteration
+local fs = [null, null, null]
+for (local i = 0; i < 3; i++) { if (i >= 0) { local q = i * 2; fs[i] = @() q; continue } }
+print(fs[0]() + " " + fs[1]() + " " + fs[2]())
+local n = 0
+do { local d = n; fs[n] = @() d; n++; continue } while (n < 3)
+print(fs[0]() + " " + fs[1]() + " " + fs[2]())
+//@ output:
+//| 0 2 4
+//| 0 1 2
