@@ -105,10 +105,10 @@ try newthread(suspend).call() catch (e) print(e)
 
 //@ case: a thread sees the root table of its creator, with this as the root
 counterInRoot <- 0
-local t = newthread(function(step) { counterInRoot += step; return this == getroottable() })
-print(counterInRoot)
+local t = newthread(function(step) { counterInRoot += step; return this.counterInRoot * 10 })
+print(t.call(5) + " " + counterInRoot)
 //@ output:
-//| 0
+//| 50 5
 
 //@ case: arguments pass into the thread function; a native function can be a thread
 local t = newthread(function(a, b = "B", ...) { foreach (v in vargv) a += v; return a + b })
