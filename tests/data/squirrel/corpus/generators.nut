@@ -162,3 +162,11 @@ gen = null
 print(read())
 //@ output:
 //| in generator
+
+//@ case: generators resuming generators without end overflow the stack, catchably
+function nested(n) { foreach (v in nested(n + 1)) yield v }
+try { foreach (v in nested(0)) print(v) } catch (e) print(e)
+print(typeof nested(0))
+//@ output:
+//| stack overflow
+//| generator
