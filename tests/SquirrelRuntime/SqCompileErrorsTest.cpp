@@ -128,6 +128,7 @@ TEST(SqCompileErrorsTest, EachSourceFailsWithItsMessageAndPosition)
         {"local f = @(a = 1, b, c) a", "parameter 'b' needs a default value", 1, 21},
         {"local f = function[] () {}", "expression expected", 1, 20},
         {"yield 1 2", "expected end of statement", 1, 9},
+        {"rawcall(f)", "expected ','", 1, 10},
     };
     for (const SCompileErrorCase& testCase : cases)
         ExpectCompileError(testCase.m_pSource, testCase);

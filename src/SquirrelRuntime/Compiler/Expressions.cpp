@@ -498,7 +498,12 @@ SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
         function.Emit(EOpcode::Move, function.PushTemp(), 0);
         break;
     }
-    size_t count = 1;
+    return ParseArguments(base, 1);
+}
+
+SExpr CParser::ParseArguments(uint8_t base, size_t count)
+{
+    CFunctionState& function = Function();
     while (!m_Tokens.Is(')'))
     {
         if (count > MAX_PARAMETERS)
@@ -515,6 +520,21 @@ SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
     function.Emit(EOpcode::Call, base, uint8_t(count), base);
     function.SetTop(uint8_t(base + 1));
     return Temp(base);
+}
+
+SExpr CParser::ParseRawCall()
+{
+    // rawcall(f, this, arguments...) calls f with the this given.
+    m_Tokens.Expect('(');
+    uint8_t base = Function().PushTemp();
+    SExpr callee = ParseAssignment();
+    ToReg(callee, base);
+    m_Tokens.Expect(',');
+    SExpr thisValue = ParseAssignment();
+    ToNewTemp(thisValue);
+    if (m_Tokens.Is(','))
+        m_Tokens.Next();
+    return ParseArguments(base, 1);
 }
 
 SExpr CParser::ParsePrimary()
@@ -551,6 +571,9 @@ SExpr CParser::ParsePrimary()
     case '@':
         m_Tokens.Next();
         return Temp(PushFunctionClosure(u"", true));
+    case TK_RAWCALL:
+        m_Tokens.Next();
+        return ParseRawCall();
     case TK_DOUBLE_COLON:
     {
         m_Tokens.Next();

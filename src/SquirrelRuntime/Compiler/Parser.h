@@ -94,6 +94,9 @@ private:
     // For E.m with E a constant table holding m: the member as a constant.
     bool FoldConstantMember(SExpr& expr, std::u16string_view member);
     SExpr ParseCall(SExpr callee, uint8_t mark);
+    // The arguments after the count already in place above base, up to ')', and the call.
+    SExpr ParseArguments(uint8_t base, size_t count);
+    SExpr ParseRawCall();
     SExpr ParseTable();
     SExpr ParseArray();
     // A function literal from its optional [environment] and parameter list on, or

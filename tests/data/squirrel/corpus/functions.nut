@@ -328,3 +328,12 @@ print(fs[0]() + " " + fs[1]() + " " + fs[2]())
 //@ output:
 //| 0 2 4
 //| 0 1 2
+
+//@ case: rawcall passes the this it is given
+function addK(a, b = 0) { return k + a + b }
+print(rawcall(addK, {k = 1}, 2) + " " + rawcall(addK, {k = 10}, 2, 3))
+local obj = {k = 100, function viaRaw() { return rawcall(addK, this, 1) }}
+print(obj.viaRaw())
+//@ output:
+//| 3 15
+//| 101
