@@ -13,6 +13,8 @@ constexpr size_t MAX_NESTING = 200;          // "script nested too deeply"
 constexpr size_t INITIAL_STACK_SLOTS = 1024; //
 constexpr size_t MAX_STACK_SLOTS = 1u << 20; // "stack overflow"
 constexpr size_t MAX_FRAMES = 100000;        // "stack overflow"
-constexpr uint32_t MAX_NATIVE_NESTING = 200; // "native stack overflow"
+
+// C++ entries into the interpreter: "native stack overflow".
+constexpr size_t MAX_NATIVE_NESTING = 200;
 
 } // namespace Tessel3D::Squirrel
