@@ -1,5 +1,6 @@
 #include "Objects/Closure.h"
 
+#include "Objects/Class.h"
 #include "Objects/Machine.h"
 #include "Objects/Outer.h"
 #include "Objects/Prototype.h"
@@ -27,8 +28,42 @@ CClosure* CClosure::New(CMachine& machine, CPrototype* pPrototype)
     return pClosure;
 }
 
+namespace
+{
+const char DISOWNED_MARK = 0;
+} // namespace
+
+const void* const CClosure::DISOWNED = &DISOWNED_MARK;
+
+CClosure* CClosure::Copy(CMachine& machine) const
+{
+    CClosure* pCopy = New(machine, m_pPrototype);
+    if (!pCopy)
+        return nullptr;
+    for (size_t index = 0; index < m_Outers.size(); ++index)
+        if (m_Outers[index])
+            pCopy->SetOuter(index, m_Outers[index]);
+    for (size_t index = 0; index < m_Defaults.size(); ++index)
+        pCopy->SetDefault(machine, index, m_Defaults[index]);
+    if (m_bBound)
+        pCopy->SetEnvironment(machine, m_Environment);
+    return pCopy;
+}
+
+void CClosure::SetOwner(CMachine& machine, const void* pOwner, CClass* pOwnerBase)
+{
+    if (pOwnerBase)
+        ++pOwnerBase->m_RefCount;
+    if (m_pOwnerBase)
+        machine.Release(m_pOwnerBase);
+    m_pOwner = pOwner;
+    m_pOwnerBase = pOwnerBase;
+}
+
 void CClosure::Free(CMachine& machine, CClosure* pClosure)
 {
+    if (pClosure->m_pOwnerBase)
+        machine.Release(pClosure->m_pOwnerBase);
     machine.Memory().Give(pClosure->ExtraBytes());
     machine.Release(pClosure->m_pPrototype);
     for (COuter* pOuter : pClosure->m_Outers)
@@ -43,15 +78,13 @@ void CClosure::Free(CMachine& machine, CClosure* pClosure)
 
 CClosure* CClosure::BindEnvironment(CMachine& machine, const SValue& environment) const
 {
-    CClosure* pCopy = New(machine, m_pPrototype);
+    CClosure* pCopy = Copy(machine);
     if (!pCopy)
         return nullptr;
-    for (size_t index = 0; index < m_Outers.size(); ++index)
-        if (m_Outers[index])
-            pCopy->SetOuter(index, m_Outers[index]);
-    for (size_t index = 0; index < m_Defaults.size(); ++index)
-        pCopy->SetDefault(machine, index, m_Defaults[index]);
     pCopy->SetEnvironment(machine, environment);
+    // A bound method still reaches its class's base, but belongs to no class.
+    if (m_pOwner)
+        pCopy->SetOwner(machine, DISOWNED, m_pOwnerBase);
     return pCopy;
 }
 

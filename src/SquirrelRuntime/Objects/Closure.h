@@ -14,6 +14,7 @@
 namespace Tessel3D::Squirrel
 {
 
+class CClass;
 class CPrototype;
 class CNativeCall;
 class COuter;
@@ -44,6 +45,19 @@ public:
     bool HasEnvironment() const { return m_bBound; }
     const SValue& Environment() const { return m_Environment; }
     void SetEnvironment(CMachine& machine, const SValue& environment);
+    // A closure sharing the prototype, free variables, defaults and environment,
+    // but not the owner; the caller owns one reference. Null when the memory limit
+    // refuses it.
+    CClosure* Copy(CMachine& machine) const;
+
+    // The class whose method the closure is: only compared, never read through
+    // (a dying class marks its methods DISOWNED), and that class's base, which
+    // base evaluates to.
+    static const void* const DISOWNED;
+    const void* Owner() const { return m_pOwner; }
+    CClass* OwnerBase() const { return m_pOwnerBase; }
+    void SetOwner(CMachine& machine, const void* pOwner, CClass* pOwnerBase);
+    void Disown() { m_pOwner = DISOWNED; }
 
 private:
     explicit CClosure(CPrototype* pPrototype) : SObject(ETag::Closure), m_pPrototype(pPrototype) {}
@@ -54,6 +68,8 @@ private:
     std::vector<SValue> m_Defaults;
     SValue m_Environment;
     bool m_bBound = false;
+    const void* m_pOwner = nullptr;
+    CClass* m_pOwnerBase = nullptr; // holds a reference
 };
 
 enum class ENativeResult : uint8_t

@@ -6,10 +6,17 @@
 #include "Objects/Object.h"
 #include "Objects/String.h"
 
+#include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace Tessel3D::Squirrel
 {
+
+class CWeakRef;
+
+// Called once with an instance's (or userdata's) user pointer after it died.
+using ReleaseHook = void (*)(void* pUserPointer, size_t size);
 
 class CMachine
 {
@@ -44,7 +51,26 @@ public:
         Release(old);
     }
 
+    // The weak reference of an object, if it has one; the map does not count.
+    CWeakRef* FindWeakRef(const SObject* pTarget) const;
+    void AddWeakRef(SObject* pTarget, CWeakRef* pWeakRef);
+    void ForgetWeakRef(SObject* pTarget);
+
+    // Release hooks never run inside the destruction that triggers them (the
+    // hook could call back into a half-changed state); they wait for RunReleaseHooks.
+    void QueueReleaseHook(ReleaseHook pHook, void* pUserPointer, size_t size);
+    // Runs the queued hooks, each once, including those queued meanwhile.
+    void RunReleaseHooks();
+    bool HasPendingReleaseHooks() const { return !m_PendingHooks.empty(); }
+
 private:
+    struct SPendingHook
+    {
+        ReleaseHook m_pHook;
+        void* m_pUserPointer;
+        size_t m_Size;
+    };
+
     // Freeing an object releases what it holds, which can bring more counts to
     // zero. Those objects wait in a queue until the running destruction takes them,
     // so a long chain of containers is freed in a loop, never by recursion.
@@ -55,6 +81,8 @@ private:
     CInternSet m_InternSet;
     std::vector<SObject*> m_PendingDestruction;
     bool m_bDestroying = false;
+    std::unordered_map<const SObject*, CWeakRef*> m_WeakRefs;
+    std::vector<SPendingHook> m_PendingHooks;
 };
 
 } // namespace Tessel3D::Squirrel

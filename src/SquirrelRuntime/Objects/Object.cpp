@@ -1,6 +1,7 @@
 #include "Objects/Object.h"
 
 #include "Objects/Array.h"
+#include "Objects/Class.h"
 #include "Objects/Closure.h"
 #include "Objects/Generator.h"
 #include "Objects/Outer.h"
@@ -8,6 +9,7 @@
 #include "Objects/String.h"
 #include "Objects/Table.h"
 #include "Objects/Thread.h"
+#include "Objects/WeakRef.h"
 
 namespace Tessel3D::Squirrel
 {
@@ -39,6 +41,15 @@ void FreeObject(CMachine& machine, SObject* pObject)
         break;
     case ETag::Outer:
         COuter::Free(machine, static_cast<COuter*>(pObject));
+        break;
+    case ETag::Class:
+        CClass::Free(machine, static_cast<CClass*>(pObject));
+        break;
+    case ETag::Instance:
+        CInstance::Free(machine, static_cast<CInstance*>(pObject));
+        break;
+    case ETag::WeakRef:
+        CWeakRef::Free(machine, static_cast<CWeakRef*>(pObject));
         break;
     case ETag::Prototype:
         CPrototype::Free(machine, static_cast<CPrototype*>(pObject));

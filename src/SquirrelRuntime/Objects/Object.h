@@ -12,7 +12,8 @@ class CMachine;
 
 enum EObjectFlag : uint8_t
 {
-    OBJECT_INTERNED = 1 << 0, // a string in the machine's intern set
+    OBJECT_INTERNED = 1 << 0,    // a string in the machine's intern set
+    OBJECT_HAS_WEAKREF = 1 << 1, // the machine's weak reference map has an entry for it
 };
 
 struct SObject

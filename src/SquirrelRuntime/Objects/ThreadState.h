@@ -23,13 +23,14 @@ class CTable;
 
 struct SFrame
 {
-    SObject* m_pCallee;      // a closure or native closure, holding a reference
-    size_t m_Base;           // stack index of R0 (this)
-    size_t m_Top;            // the first stack index above the frame's registers
-    size_t m_ResultSlot;     // stack index in the caller that receives the result
-    uint32_t m_Pc = 0;       // next instruction
-    uint32_t m_TrapBase = 0; // the traps below this count belong to the callers
-    bool m_bEntry = false;   // the outermost frame of one Execute
+    SObject* m_pCallee;          // a closure or native closure, holding a reference
+    size_t m_Base;               // stack index of R0 (this)
+    size_t m_Top;                // the first stack index above the frame's registers
+    size_t m_ResultSlot;         // stack index in the caller that receives the result
+    uint32_t m_Pc = 0;           // next instruction
+    uint32_t m_TrapBase = 0;     // the traps below this count belong to the callers
+    bool m_bEntry = false;       // the outermost frame of one Execute
+    bool m_bConstructor = false; // a constructor's: the call's result is this, the new instance
     // A resumed generator's frame, holding a reference to it. When a foreach
     // resumed it, the yielded value goes to the result slot and a return makes the
     // caller continue at the loop's exit.
