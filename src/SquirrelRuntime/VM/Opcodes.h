@@ -69,6 +69,10 @@ enum class EOpcode : uint8_t
     TailCall,     // as Call, replacing the running frame when the callee is a script function
     Yield,        // suspend the generator, giving R[A] (B = 1) or null (B = 0) to its resumer
     Resume,       // R[A] = resume the generator R[B]
+    NewClass,     // R[A] = class with base R[B] and attributes R[C] (255: none)
+    NewMember,    // class R[A]: member key R[B], value R[C], attributes R[C+1]; D = 1 for a static
+    InstanceOf,   // R[A] = R[B] instanceof R[C]
+    LoadBase,     // R[A] = the base of the class the running method belongs to, or null
 };
 
 constexpr uint8_t NO_REGISTER = 255;
