@@ -140,11 +140,18 @@ SExpr CParser::ParseTable()
     CFunctionState& function = Function();
     uint8_t table = function.PushTemp();
     size_t newTable = function.Emit(EOpcode::NewTable, table);
+    function.SetOperandD(newTable, ParseTableSlots(table, '}'));
+    return Temp(table);
+}
+
+int32_t CParser::ParseTableSlots(uint8_t table, int32_t end, EOpcode op)
+{
+    CFunctionState& function = Function();
     int32_t count = 0;
-    while (!m_Tokens.Is('}'))
+    while (!m_Tokens.Is(end))
     {
         if (m_Tokens.Is(TK_EOF))
-            m_Tokens.Expect('}');
+            m_Tokens.Expect(end);
         uint8_t key = function.PushTemp();
         if (m_Tokens.Is(TK_FUNCTION))
         {
@@ -180,15 +187,14 @@ SExpr CParser::ParseTable()
             ToNewTemp(value);
         }
         SetLine();
-        function.Emit(EOpcode::NewSlot, table, key, uint8_t(key + 1));
+        function.Emit(op, table, key, uint8_t(key + 1));
         function.SetTop(key);
         ++count;
         if (m_Tokens.Is(','))
             m_Tokens.Next();
     }
     m_Tokens.Next();
-    function.SetOperandD(newTable, count);
-    return Temp(table);
+    return count;
 }
 
 SExpr CParser::ParseArray()

@@ -26,7 +26,11 @@ const std::initializer_list<SBinaryOperator> BINARY_LEVELS[] = {
     {{'^', EOpcode::BXor}},
     {{'&', EOpcode::BAnd}},
     {{TK_EQ, EOpcode::Eq}, {TK_NE, EOpcode::Ne}, {TK_3WAYSCMP, EOpcode::Cmp3}},
-    {{'<', EOpcode::Lt}, {TK_LE, EOpcode::Le}, {'>', EOpcode::Gt}, {TK_GE, EOpcode::Ge}},
+    {{'<', EOpcode::Lt},
+     {TK_LE, EOpcode::Le},
+     {'>', EOpcode::Gt},
+     {TK_GE, EOpcode::Ge},
+     {TK_INSTANCEOF, EOpcode::InstanceOf}},
     {{TK_SHIFTL, EOpcode::Shl}, {TK_SHIFTR, EOpcode::Shr}, {TK_USHIFTR, EOpcode::UShr}},
     {{'+', EOpcode::Add}, {'-', EOpcode::Sub}},
     {{'*', EOpcode::Mul}, {'/', EOpcode::Div}, {'%', EOpcode::Mod}},
@@ -440,23 +444,31 @@ SExpr CParser::ParsePostfix()
         case '.':
         {
             m_Tokens.Next();
-            std::u16string member = m_Tokens.ExpectIdentifier();
+            // The constructor is a member like any other: base.constructor(...).
+            bool bConstructor = m_Tokens.Is(TK_CONSTRUCTOR);
+            if (bConstructor)
+                m_Tokens.Next();
+            std::u16string member = bConstructor ? u"constructor" : m_Tokens.ExpectIdentifier();
             if (FoldConstantMember(expr, member))
                 break;
+            bool bBase = expr.m_bBase && expr.m_Kind == SExpr::EKind::Temp;
             uint8_t object = ToAnyReg(expr);
             uint8_t key = function.PushTemp();
             function.EmitLoadString(key, member);
             expr = {SExpr::EKind::Indexed, object, key};
+            expr.m_bBase = bBase;
             break;
         }
         case '[':
         {
             m_Tokens.Next();
+            bool bBase = expr.m_bBase && expr.m_Kind == SExpr::EKind::Temp;
             uint8_t object = ToAnyReg(expr);
             SExpr keyExpr = ParseExpression();
             uint8_t key = ToAnyReg(keyExpr);
             m_Tokens.Expect(']');
             expr = {SExpr::EKind::Indexed, object, key};
+            expr.m_bBase = bBase;
             break;
         }
         case '(':
@@ -492,6 +504,9 @@ SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
         base = function.PushTemp();
         function.PushTemp();
         function.Emit(EOpcode::PrepCall, base, callee.m_Reg, callee.m_Key);
+        // base.m() runs the base class's method on this object.
+        if (callee.m_bBase)
+            function.Emit(EOpcode::Move, uint8_t(base + 1), 0);
         break;
     default:
         base = ToNewTemp(callee);
@@ -519,6 +534,12 @@ SExpr CParser::ParseArguments(uint8_t base, size_t count)
     SetLine();
     function.Emit(EOpcode::Call, base, uint8_t(count), base);
     function.SetTop(uint8_t(base + 1));
+    // f() { x = 1 }: a post-call initialiser, when the brace is on the line of the ")".
+    if (m_Tokens.Is('{') && !m_Tokens.NewlineBefore())
+    {
+        m_Tokens.Next();
+        ParseTableSlots(base, '}', EOpcode::Set);
+    }
     return Temp(base);
 }
 
@@ -574,6 +595,17 @@ SExpr CParser::ParsePrimary()
     case TK_RAWCALL:
         m_Tokens.Next();
         return ParseRawCall();
+    case TK_CLASS:
+        m_Tokens.Next();
+        return Temp(ParseClassRest());
+    case TK_BASE:
+    {
+        m_Tokens.Next();
+        SExpr base = Temp(function.PushTemp());
+        function.Emit(EOpcode::LoadBase, base.m_Reg);
+        base.m_bBase = true;
+        return base;
+    }
     case TK_DOUBLE_COLON:
     {
         m_Tokens.Next();

@@ -30,6 +30,7 @@ struct SExpr
     uint8_t m_Reg = 0;
     uint8_t m_Key = 0;
     int32_t m_Literal = 0;
+    bool m_bBase = false; // base itself (Temp), or a member of base (Indexed): called with this
 };
 
 class CParser
@@ -98,6 +99,9 @@ private:
     SExpr ParseArguments(uint8_t base, size_t count);
     SExpr ParseRawCall();
     SExpr ParseTable();
+    // The slots of a table constructor, of attributes or of a post-call initialiser,
+    // up to end, stored into the object in objectReg with op (NewSlot or Set).
+    int32_t ParseTableSlots(uint8_t objectReg, int32_t end, EOpcode op = EOpcode::NewSlot);
     SExpr ParseArray();
     // A function literal from its optional [environment] and parameter list on, or
     // a lambda's body expression; the closure lands in a new temp.
@@ -105,6 +109,14 @@ private:
     // One parameter: its name, and its default value computed into the enclosing
     // function's next register.
     void ParseParameter(CFunctionState& function, CFunctionState& parent);
+
+    // Classes.
+    void ParseClassStatement();
+    // From after "class" on: base, attributes and body; the class lands in a temp.
+    uint8_t ParseClassRest();
+    void ParseClassMember(uint8_t classReg);
+    // </ ... /> into a new table in reg.
+    void ParseAttributes(uint8_t reg);
 
     // Places and registers.
     uint8_t ToAnyReg(SExpr& expr);

@@ -60,6 +60,9 @@ void CParser::ParseStatement()
     case TK_SWITCH:
         ParseSwitch();
         break;
+    case TK_CLASS:
+        ParseClassStatement();
+        break;
     case TK_CONST:
         ParseConst();
         break;

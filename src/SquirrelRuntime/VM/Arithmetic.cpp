@@ -1,6 +1,7 @@
 #include "Objects/Machine.h"
 #include "Objects/String.h"
 #include "Objects/ThreadState.h"
+#include "VM/Metamethods.h"
 #include "VM/Operations.h"
 #include "VM/Values.h"
 
@@ -38,11 +39,31 @@ bool CannotApply(CThread& thread, EOpcode op, const SValue& a, const SValue& b)
     return ThrowTypeError(thread, prefix, a, u"and", &b);
 }
 
+EMetamethod ArithmeticMetamethod(EOpcode op)
+{
+    switch (op)
+    {
+    case EOpcode::Add:
+        return EMetamethod::Add;
+    case EOpcode::Sub:
+        return EMetamethod::Sub;
+    case EOpcode::Mul:
+        return EMetamethod::Mul;
+    case EOpcode::Div:
+        return EMetamethod::Div;
+    default:
+        return EMetamethod::Modulo;
+    }
+}
+
 bool Concatenate(CThread& thread, const SValue& a, const SValue& b, SValue& result)
 {
+    // a's _tostring may run script code that moves the stack b lives in.
+    CHeldValue heldA(thread.Machine(), a);
+    CHeldValue heldB(thread.Machine(), b);
     std::u16string text;
-    AppendText(text, a);
-    AppendText(text, b);
+    if (!AppendTextOf(thread, text, *heldA) || !AppendTextOf(thread, text, *heldB))
+        return false;
     CString* pString = CString::New(thread.Machine(), text);
     if (!pString)
         return thread.ThrowText(u"out of memory");
@@ -153,7 +174,13 @@ bool Arithmetic(CThread& thread, EOpcode op, const SValue& a, const SValue& b, S
     }
     if (op == EOpcode::Add && (a.m_Tag == ETag::String || b.m_Tag == ETag::String))
         return Concatenate(thread, a, b, result);
-    return CannotApply(thread, op, a, b);
+    // Only the left operand's metamethod counts: _add(other) is this + other.
+    CHeldValue heldA(thread.Machine(), a);
+    CHeldValue heldB(thread.Machine(), b);
+    EMetaCall call = TryMetamethod(thread, a, ArithmeticMetamethod(op), {&b, 1}, result);
+    if (call != EMetaCall::Absent)
+        return call == EMetaCall::Done;
+    return CannotApply(thread, op, *heldA, *heldB);
 }
 
 bool Negate(CThread& thread, const SValue& operand, SValue& result)
@@ -168,6 +195,9 @@ bool Negate(CThread& thread, const SValue& operand, SValue& result)
         result = SValue::FromFloat(-operand.m_Float);
         return true;
     }
+    EMetaCall call = TryMetamethod(thread, operand, EMetamethod::Unm, {}, result);
+    if (call != EMetaCall::Absent)
+        return call == EMetaCall::Done;
     return ThrowTypeError(thread, u"cannot apply 'negate' to", operand);
 }
 

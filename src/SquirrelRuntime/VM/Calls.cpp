@@ -1,11 +1,14 @@
 #include "Objects/Array.h"
+#include "Objects/Class.h"
 #include "Objects/Closure.h"
 #include "Objects/Generator.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
+#include "Objects/String.h"
 #include "Objects/ThreadState.h"
 #include "VM/Interpreter.h"
 #include "VM/Limits.h"
+#include "VM/Metamethods.h"
 #include "VM/NativeCall.h"
 #include "VM/Values.h"
 
@@ -178,6 +181,73 @@ ECallSetup CallNative(CThread& thread, CNativeClosure& closure, size_t base, uin
     return ECallSetup::Done;
 }
 
+// Calling a class: a new instance (which locks the class) as this, then its
+// constructor, if it has one, whose call gives the instance.
+ECallSetup Construct(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry)
+{
+    CMachine& machine = thread.Machine();
+    CClass& cls = *static_cast<CClass*>(thread.m_Stack[calleeSlot].m_pObject);
+    CInstance* pInstance = CInstance::New(machine, cls);
+    if (!pInstance)
+        return thread.ThrowText(u"out of memory"), ECallSetup::Failed;
+    StoreOwned(thread, calleeSlot + 1, MakeValue(pInstance));
+    CString* pName = machine.InternSet().Find(u"constructor");
+    int32_t member = pName ? cls.FindMember(MakeValue(pName)) : CClass::NO_MEMBER;
+    if (member == CClass::NO_MEMBER)
+    {
+        if (argumentCount > 1)
+            return thread.ThrowText(u"wrong number of parameters"), ECallSetup::Failed;
+        AddRef(thread.m_Stack[calleeSlot + 1]);
+        StoreResult(thread, resultSlot, thread.m_Stack[calleeSlot + 1]);
+        return ECallSetup::Done;
+    }
+    machine.Assign(thread.m_Stack[calleeSlot], cls.Member(size_t(member)).m_Value);
+    const SValue& constructor = thread.m_Stack[calleeSlot];
+    if (constructor.m_Tag == ETag::Closure)
+    {
+        ECallSetup setup = PushClosureFrame(thread, *static_cast<CClosure*>(constructor.m_pObject), calleeSlot + 1,
+                                            argumentCount, resultSlot, bEntry);
+        if (setup == ECallSetup::Pushed)
+            thread.m_Frames.back().m_bConstructor = true;
+        return setup;
+    }
+    ECallSetup setup = SetUpCall(thread, calleeSlot, argumentCount, CThread::NO_RESULT, bEntry);
+    if (setup == ECallSetup::Done)
+    {
+        AddRef(thread.m_Stack[calleeSlot + 1]);
+        StoreResult(thread, resultSlot, thread.m_Stack[calleeSlot + 1]);
+    }
+    return setup;
+}
+
+// Calling an object with _call: _call(original this, arguments...) with the object as this.
+ECallSetup CallObject(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry)
+{
+    CMachine& machine = thread.Machine();
+    SValue method;
+    if (!FindMetamethod(machine, thread.m_Stack[calleeSlot], EMetamethod::Call, method))
+        return ThrowTypeError(thread, u"cannot call a value of type", thread.m_Stack[calleeSlot]), ECallSetup::Failed;
+    AddRef(method);
+    size_t extraSlot = calleeSlot + argumentCount + 1;
+    if (!thread.EnsureStack(extraSlot + 1))
+    {
+        machine.Release(method);
+        return ECallSetup::Failed;
+    }
+    std::vector<SValue>& stack = thread.m_Stack;
+    // Shifting the window up by one slot: the object becomes this, the original this the first argument.
+    machine.Release(stack[extraSlot]);
+    for (size_t slot = extraSlot; slot > calleeSlot; --slot)
+        stack[slot] = stack[slot - 1];
+    stack[calleeSlot] = method;
+    bool bBeyondFrame = extraSlot >= thread.StackTop();
+    ECallSetup setup = SetUpCall(thread, calleeSlot, argumentCount + 1, resultSlot, bEntry);
+    // A pushed frame owns the extra slot; otherwise it must not outlive the call.
+    if (setup != ECallSetup::Pushed && bBeyondFrame)
+        machine.Assign(stack[extraSlot], SValue());
+    return setup;
+}
+
 } // namespace
 
 ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry)
@@ -191,14 +261,10 @@ ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount,
     case ETag::NativeClosure:
         return CallNative(thread, *static_cast<CNativeClosure*>(callee.m_pObject), calleeSlot + 1, argumentCount,
                           resultSlot);
+    case ETag::Class:
+        return Construct(thread, calleeSlot, argumentCount, resultSlot, bEntry);
     default:
-    {
-        std::u16string message = u"cannot call a value of type '";
-        message += TypeName(callee);
-        message += u"'";
-        thread.ThrowText(message);
-        return ECallSetup::Failed;
-    }
+        return CallObject(thread, calleeSlot, argumentCount, resultSlot, bEntry);
     }
 }
 

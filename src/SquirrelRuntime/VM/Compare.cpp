@@ -1,5 +1,7 @@
+#include "Objects/Machine.h"
 #include "Objects/String.h"
 #include "Objects/ThreadState.h"
+#include "VM/Metamethods.h"
 #include "VM/Operations.h"
 #include "VM/Values.h"
 
@@ -50,7 +52,28 @@ bool Order(CThread& thread, const SValue& a, const SValue& b, SOrder& order)
         order = {sign < 0 ? -1 : sign > 0 ? 1 : 0, true};
         return true;
     }
-    return ThrowTypeError(thread, u"cannot compare", a, u"with", &b);
+    CHeldValue heldA(thread.Machine(), a);
+    CHeldValue heldB(thread.Machine(), b);
+    SValue result;
+    switch (TryMetamethod(thread, a, EMetamethod::Cmp, {&b, 1}, result))
+    {
+    case EMetaCall::Done:
+        if (result.m_Tag == ETag::Integer)
+            order = OrderOf(result.m_Integer, int64_t(0));
+        else if (result.m_Tag == ETag::Float)
+            order = OrderOf(result.m_Float, 0.0f);
+        else
+        {
+            thread.Machine().Release(result);
+            return thread.ThrowText(u"_cmp must return an integer");
+        }
+        return true;
+    case EMetaCall::Failed:
+        return false;
+    case EMetaCall::Absent:
+        break;
+    }
+    return ThrowTypeError(thread, u"cannot compare", *heldA, u"with", &*heldB);
 }
 
 } // namespace

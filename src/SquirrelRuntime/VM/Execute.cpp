@@ -1,4 +1,5 @@
 #include "Objects/Array.h"
+#include "Objects/Class.h"
 #include "Objects/Closure.h"
 #include "Objects/Generator.h"
 #include "Objects/Machine.h"
@@ -67,36 +68,12 @@ bool MakeClosure(CThread& thread, const CClosure& running, CPrototype* pPrototyp
     return true;
 }
 
-bool TypeOfValue(CThread& thread, const SValue& value, SValue& result)
-{
-    CString* pName = CString::New(thread.Machine(), TypeName(value));
-    if (!pName)
-        return thread.ThrowText(u"out of memory");
-    result = MakeValue(pName);
-    return true;
-}
-
 bool NewObject(CThread& thread, SObject* pObject, SValue& result)
 {
     if (!pObject)
         return thread.ThrowText(u"out of memory");
     result = MakeValue(pObject);
     return true;
-}
-
-bool CloneValue(CThread& thread, const SValue& value, SValue& result)
-{
-    switch (value.m_Tag)
-    {
-    case ETag::Table:
-        return NewObject(thread, static_cast<const CTable*>(value.m_pObject)->Clone(thread.Machine()), result);
-    case ETag::Array:
-        return NewObject(thread, static_cast<const CArray*>(value.m_pObject)->Clone(thread.Machine()), result);
-    default:
-        result = value;
-        AddRef(result);
-        return true;
-    }
 }
 
 // One step of foreach: the next key and value of the container after state, or
@@ -144,6 +121,9 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
         state = SValue::FromInteger(int64_t(tableState));
         return true;
     }
+    case ETag::Class:
+    case ETag::Instance:
+        return IterateMembers(thread, container, state, key, value, bFailed);
     default:
     {
         std::u16string message = u"cannot iterate a '";
@@ -371,9 +351,10 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         }
         case EOpcode::Return:
         {
-            SValue value = instruction.m_B ? reg(a) : SValue();
-            AddRef(value);
             SFrame frame = thread.m_Frames.back();
+            // A constructor's call gives the new instance, whatever it returns.
+            SValue value = frame.m_bConstructor ? reg(0) : instruction.m_B ? reg(a) : SValue();
+            AddRef(value);
             PopFrame(thread);
             if (frame.m_bForeach)
             {
@@ -460,6 +441,23 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         }
         case EOpcode::Clone:
             bOk = storeResult(CloneValue(thread, reg(instruction.m_B), result));
+            break;
+        case EOpcode::NewClass:
+            bOk = storeResult(NewClass(thread, instruction.m_B == NO_REGISTER ? nullptr : &reg(instruction.m_B),
+                                       instruction.m_C == NO_REGISTER ? SValue() : reg(instruction.m_C), result));
+            break;
+        case EOpcode::NewMember:
+            bOk = NewMember(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C),
+                            reg(uint8_t(instruction.m_C + 1)), instruction.m_D != 0, true);
+            break;
+        case EOpcode::InstanceOf:
+            store(a, SValue::FromBool(IsInstanceOf(reg(instruction.m_B), reg(instruction.m_C))));
+            break;
+        case EOpcode::LoadBase:
+            if (CClass* pBase = static_cast<CClosure*>(thread.m_Frames.back().m_pCallee)->OwnerBase())
+                machine.Assign(reg(a), MakeValue(pBase));
+            else
+                store(a, SValue());
             break;
         case EOpcode::Yield:
         {

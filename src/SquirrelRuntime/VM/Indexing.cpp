@@ -1,9 +1,12 @@
 #include "Library/FunctionLibrary.h"
 #include "Objects/Array.h"
+#include "Objects/Class.h"
 #include "Objects/Machine.h"
 #include "Objects/String.h"
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
+#include "Objects/WeakRef.h"
+#include "VM/Metamethods.h"
 #include "VM/Operations.h"
 #include "VM/Values.h"
 
@@ -23,6 +26,14 @@ bool MissingIndex(CThread& thread, const SValue& key)
     return thread.ThrowText(message);
 }
 
+bool MemberError(CThread& thread, std::u16string_view prefix, const SValue& key, std::u16string_view suffix)
+{
+    std::u16string message(prefix);
+    AppendText(message, key);
+    message += suffix;
+    return thread.ThrowText(message);
+}
+
 // The table along the delegate chain that has the slot, or null.
 CTable* OwnerOf(CTable* pTable, const SValue& key)
 {
@@ -35,6 +46,16 @@ CTable* OwnerOf(CTable* pTable, const SValue& key)
 CTable* AsTable(const SValue& value)
 {
     return value.m_Tag == ETag::Table ? static_cast<CTable*>(value.m_pObject) : nullptr;
+}
+
+CClass* AsClass(const SValue& value)
+{
+    return static_cast<CClass*>(value.m_pObject);
+}
+
+CInstance* AsInstance(const SValue& value)
+{
+    return static_cast<CInstance*>(value.m_pObject);
 }
 
 // The element index a key names in a sequence of size elements, if any.
@@ -55,6 +76,24 @@ bool BadKey(CThread& thread, const SValue& key)
     return false;
 }
 
+// A value fetched from a container slot, weak references read through.
+void Fetch(const SValue& slot, SValue& result)
+{
+    result = FetchedValue(slot);
+    AddRef(result);
+}
+
+// A class member's value as the instance (or, without one, the class) sees it.
+void FetchMember(const CClass& cls, const CInstance* pInstance, int32_t index, SValue& result)
+{
+    const SMember& member = cls.Member(size_t(index));
+    if (member.m_Kind == EMemberKind::Field && pInstance)
+        Fetch(pInstance->Field(member.m_Field), result);
+    else
+        Fetch(member.m_Value, result);
+}
+
+// The lookup without metamethods: slots, delegate chains, members and elements.
 bool LookUp(const SValue& container, const SValue& key, SValue& result)
 {
     size_t index;
@@ -63,8 +102,7 @@ bool LookUp(const SValue& container, const SValue& key, SValue& result)
     case ETag::Table:
         if (CTable* pOwner = OwnerOf(AsTable(container), key))
         {
-            result = *pOwner->Get(key);
-            AddRef(result);
+            Fetch(*pOwner->Get(key), result);
             return true;
         }
         return false;
@@ -73,8 +111,7 @@ bool LookUp(const SValue& container, const SValue& key, SValue& result)
         const CArray& array = *static_cast<const CArray*>(container.m_pObject);
         if (!ElementIndex(key, array.Size(), index))
             return false;
-        result = array.At(index);
-        AddRef(result);
+        Fetch(array.At(index), result);
         return true;
     }
     case ETag::String:
@@ -85,17 +122,64 @@ bool LookUp(const SValue& container, const SValue& key, SValue& result)
         result = SValue::FromInteger(units[index]);
         return true;
     }
+    case ETag::Class:
+    case ETag::Instance:
+    {
+        const CInstance* pInstance = container.m_Tag == ETag::Instance ? AsInstance(container) : nullptr;
+        const CClass& cls = pInstance ? pInstance->Class() : *AsClass(container);
+        int32_t member = cls.FindMember(key);
+        if (member == CClass::NO_MEMBER)
+            return false;
+        FetchMember(cls, pInstance, member, result);
+        return true;
+    }
     default:
         return false;
     }
+}
+
+// _get or _set: Done, Failed, or Absent also when it threw null ("no such slot").
+EMetaCall TrySlotMetamethod(CThread& thread, const SValue& container, EMetamethod metamethod,
+                            std::span<const SValue> arguments, SValue& result)
+{
+    EMetaCall call = TryMetamethod(thread, container, metamethod, arguments, result);
+    if (call == EMetaCall::Failed && ThrewNull(thread))
+        return EMetaCall::Absent;
+    return call;
+}
+
+bool SetMember(CThread& thread, CInstance& instance, const SValue& key, const SValue& value)
+{
+    const CClass& cls = instance.Class();
+    int32_t index = cls.FindMember(key);
+    if (index == CClass::NO_MEMBER)
+        return false;
+    const SMember& member = cls.Member(size_t(index));
+    if (member.m_Kind == EMemberKind::Method)
+        return MemberError(thread, u"cannot set the method '", key, u"' of an instance");
+    if (member.m_Kind == EMemberKind::Static)
+        return MemberError(thread, u"cannot set the static member '", key, u"' of an instance");
+    instance.SetField(thread.Machine(), member.m_Field, value);
+    return true;
 }
 
 } // namespace
 
 bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue& result)
 {
-    return LookUp(container, key, result) || FindFunctionLibraryMethod(thread, container, key, result) ||
-           MissingIndex(thread, key);
+    if (LookUp(container, key, result))
+        return true;
+    CHeldValue heldKey(thread.Machine(), key);
+    switch (TrySlotMetamethod(thread, container, EMetamethod::Get, {&key, 1}, result))
+    {
+    case EMetaCall::Done:
+        return true;
+    case EMetaCall::Failed:
+        return false;
+    case EMetaCall::Absent:
+        break;
+    }
+    return FindFunctionLibraryMethod(thread, container, *heldKey, result) || MissingIndex(thread, *heldKey);
 }
 
 bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value)
@@ -107,8 +191,25 @@ bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const 
     {
         if (BadKey(thread, key))
             return false;
-        CTable* pOwner = OwnerOf(AsTable(container), key);
-        return pOwner ? pOwner->Set(machine, key, value) : MissingIndex(thread, key);
+        if (CTable* pOwner = OwnerOf(AsTable(container), key))
+            return pOwner->Set(machine, key, value);
+        break;
+    }
+    case ETag::Instance:
+    {
+        CInstance& instance = *AsInstance(container);
+        if (instance.Class().FindMember(key) != CClass::NO_MEMBER)
+            return SetMember(thread, instance, key, value);
+        break;
+    }
+    case ETag::Class:
+    {
+        CClass& cls = *AsClass(container);
+        int32_t index = cls.FindMember(key);
+        if (index == CClass::NO_MEMBER)
+            return MissingIndex(thread, key);
+        cls.SetMemberValue(machine, size_t(index), value);
+        return true;
     }
     case ETag::Array:
     {
@@ -122,24 +223,69 @@ bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const 
     default:
         return ThrowTypeError(thread, u"cannot set a slot of a", container);
     }
+    CHeldValue heldKey(machine, key);
+    const SValue arguments[] = {key, value};
+    SValue result;
+    EMetaCall call = TrySlotMetamethod(thread, container, EMetamethod::Set, arguments, result);
+    machine.Release(result);
+    if (call == EMetaCall::Absent)
+        return MissingIndex(thread, *heldKey);
+    return call == EMetaCall::Done;
 }
 
 bool NewSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value)
 {
-    if (container.m_Tag != ETag::Table)
+    CMachine& machine = thread.Machine();
+    switch (container.m_Tag)
+    {
+    case ETag::Table:
+    {
+        if (BadKey(thread, key))
+            return false;
+        CTable& table = *AsTable(container);
+        if (table.Set(machine, key, value))
+            return true;
+        const SValue arguments[] = {key, value};
+        SValue result;
+        EMetaCall call = TryMetamethod(thread, container, EMetamethod::NewSlot, arguments, result);
+        machine.Release(result);
+        if (call != EMetaCall::Absent)
+            return call == EMetaCall::Done;
+        if (table.NewSlot(machine, key, value) != ESlotResult::Done)
+            return thread.ThrowText(u"out of memory");
+        return true;
+    }
+    case ETag::Class:
+        if (BadKey(thread, key))
+            return false;
+        return RaiseMemberResult(thread, AsClass(container)->SetMember(machine, key, value, SValue(), false, false));
+    case ETag::Instance:
+        if (AsInstance(container)->Class().FindMember(key) == CClass::NO_MEMBER)
+            return thread.ThrowText(u"cannot add members to an instance");
         return SetSlot(thread, container, key, value);
-    if (BadKey(thread, key))
-        return false;
-    if (AsTable(container)->NewSlot(thread.Machine(), key, value) != ESlotResult::Done)
-        return thread.ThrowText(u"out of memory");
-    return true;
+    default:
+        return SetSlot(thread, container, key, value);
+    }
 }
 
 bool DeleteSlot(CThread& thread, const SValue& container, const SValue& key, SValue& result)
 {
-    if (container.m_Tag != ETag::Table)
+    switch (container.m_Tag)
+    {
+    case ETag::Table:
+    case ETag::Instance:
+    {
+        CHeldValue heldKey(thread.Machine(), key);
+        EMetaCall call = TryMetamethod(thread, container, EMetamethod::DelSlot, {&key, 1}, result);
+        if (call != EMetaCall::Absent)
+            return call == EMetaCall::Done;
+        if (container.m_Tag == ETag::Instance)
+            return thread.ThrowText(u"cannot delete members of an instance");
+        return AsTable(container)->Remove(thread.Machine(), *heldKey, result) || MissingIndex(thread, *heldKey);
+    }
+    default:
         return ThrowTypeError(thread, u"cannot delete from a", container);
-    return AsTable(container)->Remove(thread.Machine(), key, result) || MissingIndex(thread, key);
+    }
 }
 
 bool HasSlot(CThread& thread, const SValue& container, const SValue& key, bool& result)
@@ -152,6 +298,12 @@ bool HasSlot(CThread& thread, const SValue& container, const SValue& key, bool& 
         return true;
     case ETag::Array:
         result = ElementIndex(key, static_cast<const CArray*>(container.m_pObject)->Size(), index);
+        return true;
+    case ETag::Class:
+        result = AsClass(container)->FindMember(key) != CClass::NO_MEMBER;
+        return true;
+    case ETag::Instance:
+        result = AsInstance(container)->Class().FindMember(key) != CClass::NO_MEMBER;
         return true;
     default:
         return ThrowTypeError(thread, u"cannot test membership in a", container);
@@ -168,7 +320,22 @@ bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValu
 
 bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const SValue& value)
 {
-    if (CTable* pThis = AsTable(thisValue); pThis && OwnerOf(pThis, name))
+    bool bThisHasIt = false;
+    switch (thisValue.m_Tag)
+    {
+    case ETag::Table:
+        bThisHasIt = OwnerOf(AsTable(thisValue), name) != nullptr;
+        break;
+    case ETag::Class:
+        bThisHasIt = AsClass(thisValue)->FindMember(name) != CClass::NO_MEMBER;
+        break;
+    case ETag::Instance:
+        bThisHasIt = AsInstance(thisValue)->Class().FindMember(name) != CClass::NO_MEMBER;
+        break;
+    default:
+        break;
+    }
+    if (bThisHasIt)
         return SetSlot(thread, thisValue, name, value);
     CTable* pRoot = thread.RootTable();
     if (!pRoot)

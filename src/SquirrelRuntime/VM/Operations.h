@@ -9,6 +9,7 @@ namespace Tessel3D::Squirrel
 {
 
 class CThread;
+enum class EMemberResult : uint8_t;
 
 // + - * / % and the bit operations, with op one of their opcodes.
 bool Arithmetic(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result);
@@ -29,5 +30,26 @@ bool HasSlot(CThread& thread, const SValue& container, const SValue& key, bool& 
 // this when it has the slot, else to the root table, where the slot must exist.
 bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValue& result);
 bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const SValue& value);
+
+// clone: tables (then their _cloned) and arrays copied shallowly, instances
+// without constructor (then their _cloned), other values as they are.
+bool CloneValue(CThread& thread, const SValue& value, SValue& result);
+
+// instanceof: an instance of the class or of a class derived from it.
+bool IsInstanceOf(const SValue& value, const SValue& cls);
+
+// A class declaration: the class derives from *pBase when given (which must be a
+// class, whose _inherited(attributes) learns of it) and carries the attributes.
+bool NewClass(CThread& thread, const SValue* pBase, const SValue& attributes, SValue& result);
+// Adds a member to the class cls, or with bUseMetamethod hands it to the class's
+// _newmember(key, value, attributes, isstatic) when it has one.
+bool NewMember(CThread& thread, const SValue& cls, const SValue& key, const SValue& value, const SValue& attributes,
+               bool bStatic, bool bUseMetamethod);
+// Raises the error a refused member change gives; true for Done.
+bool RaiseMemberResult(CThread& thread, EMemberResult result);
+
+// One foreach step over a class's members or an instance's (through _nexti when it
+// has one); false at the end, or with bFailed after an error. state starts null.
+bool IterateMembers(CThread& thread, const SValue& container, SValue& state, SValue& key, SValue& value, bool& bFailed);
 
 } // namespace Tessel3D::Squirrel

@@ -4,6 +4,7 @@
 #include "Objects/String.h"
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
+#include "VM/Metamethods.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -132,6 +133,19 @@ void AppendText(std::u16string& text, const SValue& value)
 
 bool ToStringValue(CThread& thread, const SValue& value, SValue& result)
 {
+    switch (TryMetamethod(thread, value, EMetamethod::ToString, {}, result))
+    {
+    case EMetaCall::Done:
+        if (result.m_Tag == ETag::String)
+            return true;
+        thread.Machine().Release(result);
+        result = SValue();
+        return thread.ThrowText(u"_tostring must return a string");
+    case EMetaCall::Failed:
+        return false;
+    case EMetaCall::Absent:
+        break;
+    }
     if (value.m_Tag == ETag::String)
     {
         AddRef(value);
@@ -144,6 +158,33 @@ bool ToStringValue(CThread& thread, const SValue& value, SValue& result)
     if (!pString)
         return thread.ThrowText(u"out of memory");
     result = MakeValue(pString);
+    return true;
+}
+
+bool AppendTextOf(CThread& thread, std::u16string& text, const SValue& value)
+{
+    if (value.m_Tag != ETag::Table && value.m_Tag != ETag::Instance && value.m_Tag != ETag::UserData)
+    {
+        AppendText(text, value);
+        return true;
+    }
+    SValue converted;
+    if (!ToStringValue(thread, value, converted))
+        return false;
+    AppendText(text, converted);
+    thread.Machine().Release(converted);
+    return true;
+}
+
+bool TypeOfValue(CThread& thread, const SValue& value, SValue& result)
+{
+    EMetaCall call = TryMetamethod(thread, value, EMetamethod::TypeOf, {}, result);
+    if (call != EMetaCall::Absent)
+        return call == EMetaCall::Done;
+    CString* pName = CString::New(thread.Machine(), TypeName(value));
+    if (!pName)
+        return thread.ThrowText(u"out of memory");
+    result = MakeValue(pName);
     return true;
 }
 

@@ -27,9 +27,17 @@ bool IsTruthy(const SValue& value);
 // objects in their pointer form "(table : 0x...)".
 void AppendText(std::u16string& text, const SValue& value);
 
-// The text as a new string, with a reference the caller owns; false with the error
-// raised when memory runs out.
+// The text as a new string, with a reference the caller owns: tables and instances
+// through their _tostring metamethod when they have one (it must return a string).
+// False with the error raised.
 bool ToStringValue(CThread& thread, const SValue& value, SValue& result);
+
+// AppendText with the _tostring metamethod, as ToStringValue.
+bool AppendTextOf(CThread& thread, std::u16string& text, const SValue& value);
+
+// The name typeof gives: tables and instances answer through _typeof when they
+// have it. A result the caller owns; false with the error raised.
+bool TypeOfValue(CThread& thread, const SValue& value, SValue& result);
 
 // ==: numbers by value across integer and float, strings by content, the rest by
 // kind and identity.

@@ -1,0 +1,237 @@
+//@ case: the manual's Vector3 adds through _add
+class Vector3 {
+    constructor(...)
+    {
+        if(vargv.len() >= 3) {
+            x = vargv[0];
+            y = vargv[1];
+            z = vargv[2];
+        }
+    }
+    function _add(other)
+    {
+        return ::Vector3(x+other.x,y+other.y,z+other.z);
+    }
+
+    x = 0;
+    y = 0;
+    z = 0;
+}
+local v0 = Vector3(1,2,3)
+local v1 = Vector3(11,12,13)
+local v2 = v0 + v1;
+::print(v2.x+","+v2.y+","+v2.z+"\n");
+//@ output:
+//| 12,14,16
+
+//@ case: base calls the overridden method; a base method calls the derived one
+class Foo {
+    function DoSomething() { ::print("I'm the base") }
+    function DoIt() { DoSomething() }
+}
+class SuperFoo extends Foo {
+    function DoSomething() { ::print("I'm the derived") }
+    function DoIt() { base.DoIt() }
+    function Both() { base.DoSomething(); DoSomething() }
+}
+local inst = SuperFoo()
+inst.DoIt()
+inst.Both()
+//@ output:
+//| I'm the derived
+//| I'm the base
+//| I'm the derived
+
+//@ case: constructors chain through base.constructor
+class BaseClass {
+    constructor() { ::print("Base constructor") }
+}
+class ChildClass extends BaseClass {
+    constructor() { base.constructor(); ::print("Child constructor") }
+}
+local test = ChildClass()
+//@ output:
+//| Base constructor
+//| Child constructor
+
+//@ case: statics are shared and read-only, instanceof follows the bases
+class SA { static s = 1; v = 2 }
+class SB extends SA {}
+local b = SB()
+print((b instanceof SA) + " " + (b instanceof SB) + " " + SB.s + " " + b.s + " " + typeof b + " " + typeof SB)
+try b.s = 5 catch (e) print(e)
+print((1 instanceof SA) + " " + (b instanceof 1))
+//@ output:
+//| true true 1 1 instance class
+//| cannot set the static member 's' of an instance
+//| false false
+
+//@ case: an instantiated class takes methods but no new fields
+class CL { x = 1 }
+local c = CL()
+try CL.y <- 2 catch (e) print(e)
+CL.m <- function() { return x }
+CL.x <- 7
+print(c.m() + " " + CL().x)
+//@ output:
+//| cannot add new members to a class that has instances
+//| 1 7
+
+//@ case: members can be added before the first instance
+class Grow {}
+Grow.stuff <- 10
+function Grow::Twice() { return stuff * 2 }
+print(Grow().Twice())
+//@ output:
+//| 20
+
+//@ case: fields are per instance, their defaults copied as they are
+class Shared { list = [1]; n = 0 }
+local s1 = Shared()
+local s2 = Shared()
+s1.n = 5
+s1.list.push(2)
+print(s1.n + " " + s2.n + " " + s2.list.len())
+//@ output:
+//| 5 0 2
+
+//@ case: constructor arity is the call's
+class R { constructor(w) { width = w } width = 0 }
+try R() catch (e) print(e)
+print(R(3).width)
+class NoCtor { a = 1 }
+try NoCtor(1) catch (e) print(e)
+//@ output:
+//| wrong number of parameters
+//| 3
+//| wrong number of parameters
+
+//@ case: instance member rules
+class M { x = 1; function f() {} }
+local m = M()
+try m.f = 1 catch (e) print(e)
+try m.y <- 1 catch (e) print(e)
+try m.y = 1 catch (e) print(e)
+try delete m.x catch (e) print(e)
+m.x <- 3
+print(m.x + " " + ("f" in m) + " " + ("y" in m) + " " + ("x" in M))
+//@ output:
+//| cannot set the method 'f' of an instance
+//| cannot add members to an instance
+//| the index 'y' does not exist
+//| cannot delete members of an instance
+//| 3 true false true
+
+//@ case: the base must be a class
+try { local notAClass = {}; local k = class extends notAClass {} } catch (e) print(e)
+//@ output:
+//| the base of a class must be a class
+
+//@ case: clone of an instance runs _cloned, not the constructor
+class K {
+    n = 0
+    constructor() { ::print("constructed") }
+    function _cloned(o) { n = o.n + 1 }
+}
+local k1 = K()
+local k2 = clone k1
+print(k2.n + " " + k1.n + " " + (k2 instanceof K))
+//@ output:
+//| constructed
+//| 1 0 true
+
+//@ case: an error in _cloned fails the clone
+class NoClone { function _cloned(o) { throw "no copies" } }
+try clone NoClone() catch (e) print(e)
+//@ output:
+//| no copies
+
+//@ case: _inherited learns of the derived class and its attributes
+class Parent { function _inherited(attr) { ::print("inherited by " + attr.n) } }
+class Sub extends Parent </ n = "Sub" /> {}
+class SubSub extends Sub </ n = "SubSub" /> {}
+//@ output:
+//| inherited by Sub
+//| inherited by SubSub
+
+//@ case: _newmember takes the place of each member declared after it
+class Registry {
+    function _newmember(index, value, attributes, isstatic) {
+        ::print(index + " " + typeof value + " " + (attributes ? attributes.k : "-") + " " + isstatic)
+    }
+    </ k = "a" /> field = 1
+    static st = 2
+    function method() {}
+}
+print(("field" in Registry) + " " + ("_newmember" in Registry))
+//@ output:
+//| field integer a false
+//| st integer - true
+//| method function - false
+//| false true
+
+//@ case: class expressions, namespaces and keys given by expressions
+local ns = {Utils = {}}
+class ns.Utils.Thing { ["comp" + "uted"] = 4; function get() { return computed } }
+local anon = class { v = "anon" }
+print(ns.Utils.Thing().get() + " " + anon().v)
+//@ output:
+//| 4 anon
+
+//@ case: foreach over a class and over an instance walks the members in order
+class Walk { a = 1; b = 2; function c() {} }
+local w = Walk()
+w.b = 20
+foreach (k, v in Walk) print(k + " " + typeof v)
+foreach (k, v in w) print(k + "=" + (typeof v == "function" ? "f" : v))
+//@ output:
+//| a integer
+//| b integer
+//| c function
+//| a=1
+//| b=20
+//| c=f
+
+//@ case: methods see fields and globals, and set fields by name
+gTotal <- 0
+class Acc {
+    sum = 0
+    function add(n) { sum = sum + n; gTotal = gTotal + n; return this }
+}
+local acc = Acc()
+acc.add(2).add(3)
+print(acc.sum + " " + gTotal)
+//@ output:
+//| 5 5
+
+//@ case: post-call initialisers set slots of the result
+class vector3 { x = 0; y = 0; z = 0 }
+local v = vector3() { x = 1, y = 2, z = 3 }
+class entity { position = null; direction = null }
+local e = entity() {
+    position = vector3() { x = 4, y = 5, z = 6 }
+    direction = vector3() { x = 0, y = 1, z = 0 }
+}
+function mk() { return {x = 0, y = 0} }
+local p = mk() { x = 1, y = 2 }
+print(v.x + v.y + v.z + " " + e.position.z + e.direction.y + " " + (p.x + p.y))
+//@ output:
+//| 6 61 3
+
+//@ case: base outside a method is null
+function notAMethod() { return base }
+print(notAMethod())
+//@ output:
+//| null
+
+//@ case: a method stored in a second class gets its own base
+class First { function who() { return "first" } }
+class FirstChild extends First { function who() { return "child of " + base.who() } }
+class Other { function who() { return "other" } }
+class OtherChild extends Other {}
+OtherChild.borrowed <- FirstChild.who
+print(FirstChild().who())
+try print(OtherChild().borrowed()) catch (e) print(e)
+//@ output:
+//| child of first
+//| child of other
