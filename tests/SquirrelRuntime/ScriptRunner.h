@@ -91,8 +91,10 @@ private:
     {
         if (call.GetArgumentCount() != 2)
             return call.ThrowError(u"wrong number of parameters");
+        // print converts as tostring() does, _tostring included.
         std::u16string text;
-        AppendText(text, call.GetArgument(2));
+        if (!AppendTextOf(call.GetThread(), text, call.GetArgument(2)))
+            return ENativeResult::Error;
         // The host prints each message as one line.
         if (!text.empty() && text.back() == u'\n')
             text.pop_back();

@@ -8,6 +8,7 @@
 #include "Objects/String.h"
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
+#include "Objects/WeakRef.h"
 #include "VM/Interpreter.h"
 #include "VM/Operations.h"
 #include "VM/Values.h"
@@ -91,7 +92,7 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
         if (uint64_t(position) >= array.Size())
             return false;
         key = SValue::FromInteger(position);
-        value = array.At(size_t(position));
+        value = FetchedValue(array.At(size_t(position)));
         AddRef(value);
         state = SValue::FromInteger(position + 1);
         return true;
@@ -115,7 +116,7 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
             return false;
         const CTable::SEntry& entry = table.Entry(*number);
         key = entry.m_Key;
-        value = entry.m_Value;
+        value = FetchedValue(entry.m_Value);
         AddRef(key);
         AddRef(value);
         state = SValue::FromInteger(int64_t(tableState));
