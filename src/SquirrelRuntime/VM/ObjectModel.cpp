@@ -14,12 +14,17 @@ namespace Tessel3D::Squirrel
 namespace
 {
 
-bool MissingMember(CThread& thread, const SValue& key)
+// The member whose attributes member names: NO_MEMBER for null, which names the
+// class itself; false with the index error for an unknown member.
+bool FindAttributed(CThread& thread, const CClass& cls, const SValue& member, int32_t& index)
 {
-    std::u16string message = u"the index '";
-    AppendText(message, key);
-    message += u"' does not exist";
-    return thread.ThrowText(message);
+    index = member.IsNull() ? CClass::NO_MEMBER : cls.FindMember(member);
+    return member.IsNull() || index != CClass::NO_MEMBER || ThrowMissingIndex(thread, member);
+}
+
+const SValue& AttributesOf(const CClass& cls, int32_t index)
+{
+    return index == CClass::NO_MEMBER ? cls.Attributes() : cls.Member(size_t(index)).m_Attributes;
 }
 
 const CClass& ClassOfContainer(const SValue& container)
@@ -93,36 +98,25 @@ SValue BaseOf(const CClass& cls)
 
 bool GetAttributes(CThread& thread, const CClass& cls, const SValue& member, SValue& result)
 {
-    if (member.IsNull())
-    {
-        result = cls.Attributes();
-        AddRef(result);
-        return true;
-    }
-    int32_t index = cls.FindMember(member);
-    if (index == CClass::NO_MEMBER)
-        return MissingMember(thread, member);
-    result = cls.Member(size_t(index)).m_Attributes;
+    int32_t index;
+    if (!FindAttributed(thread, cls, member, index))
+        return false;
+    result = AttributesOf(cls, index);
     AddRef(result);
     return true;
 }
 
 bool SetAttributes(CThread& thread, CClass& cls, const SValue& member, const SValue& value, SValue& previous)
 {
-    CMachine& machine = thread.Machine();
-    if (member.IsNull())
-    {
-        previous = cls.Attributes();
-        AddRef(previous);
-        cls.SetAttributes(machine, value);
-        return true;
-    }
-    int32_t index = cls.FindMember(member);
-    if (index == CClass::NO_MEMBER)
-        return MissingMember(thread, member);
-    previous = cls.Member(size_t(index)).m_Attributes;
+    int32_t index;
+    if (!FindAttributed(thread, cls, member, index))
+        return false;
+    previous = AttributesOf(cls, index);
     AddRef(previous);
-    cls.SetMemberAttributes(machine, size_t(index), value);
+    if (index == CClass::NO_MEMBER)
+        cls.SetAttributes(thread.Machine(), value);
+    else
+        cls.SetMemberAttributes(thread.Machine(), size_t(index), value);
     return true;
 }
 
@@ -131,7 +125,7 @@ bool RawGetMember(CThread& thread, const SValue& container, const SValue& key, S
     const CClass& cls = ClassOfContainer(container);
     int32_t index = cls.FindMember(key);
     if (index == CClass::NO_MEMBER)
-        return MissingMember(thread, key);
+        return ThrowMissingIndex(thread, key);
     const SMember& member = cls.Member(size_t(index));
     bool bField = member.m_Kind == EMemberKind::Field && container.m_Tag == ETag::Instance;
     result = FetchedValue(bField ? static_cast<const CInstance*>(container.m_pObject)->Field(member.m_Field)
@@ -150,7 +144,7 @@ bool RawSetMember(CThread& thread, const SValue& container, const SValue& key, c
         return RaiseMemberResult(thread, cls.SetMember(thread.Machine(), key, value, SValue(), false, false));
     }
     if (!RawHasMember(container, key))
-        return MissingMember(thread, key);
+        return ThrowMissingIndex(thread, key);
     return SetSlot(thread, container, key, value);
 }
 
