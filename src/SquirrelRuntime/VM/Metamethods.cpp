@@ -21,6 +21,8 @@ thread_local uint32_t t_MetamethodNesting = 0;
 
 bool FindInDelegates(CMachine& machine, const CTable& table, EMetamethod metamethod, SValue& method)
 {
+    if (!table.Delegate())
+        return false;
     // Short names are interned: when the name was never made, no table has the slot.
     CString* pName = machine.InternSet().Find(MetamethodName(metamethod));
     if (!pName)

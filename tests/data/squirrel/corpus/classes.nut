@@ -235,3 +235,23 @@ try print(OtherChild().borrowed()) catch (e) print(e)
 //@ output:
 //| child of first
 //| child of other
+
+//@ case: attributes of the class and of its members
+class D </ tag = "cls" /> { </ k = 5 /> f = null; g = 1 }
+print(D.getattributes(null).tag + D.getattributes("f").k + " " + D.getattributes("g"))
+print(D.setattributes("g", {n = 1}) + " " + D.getattributes("g").n)
+try D.getattributes("nope") catch (e) print(e)
+//@ output:
+//| cls5 null
+//| null 1
+//| the index 'nope' does not exist
+
+//@ case: instance() skips the constructor; getclass and getbase name the classes
+class Made { made = false; constructor() { made = true } }
+class MadeChild extends Made {}
+local raw = MadeChild.instance()
+print(raw.made + " " + (raw.getclass() == MadeChild) + " " + (MadeChild.getbase() == Made) + " " + Made.getbase())
+print(MadeChild().made)
+//@ output:
+//| false true true null
+//| true
