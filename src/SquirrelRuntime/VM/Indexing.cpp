@@ -157,7 +157,7 @@ bool SetMember(CThread& thread, CInstance& instance, const SValue& key, const SV
 
 } // namespace
 
-bool ThrowMissingIndex(CThread& thread, const SValue& key)
+bool MissingIndex(CThread& thread, const SValue& key)
 {
     std::u16string message = u"the index '";
     AppendText(message, key);
@@ -179,7 +179,7 @@ bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue
     case EMetaCall::Absent:
         break;
     }
-    return FindFunctionLibraryMethod(thread, container, *heldKey, result) || ThrowMissingIndex(thread, *heldKey);
+    return FindFunctionLibraryMethod(thread, container, *heldKey, result) || MissingIndex(thread, *heldKey);
 }
 
 bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value)
@@ -207,7 +207,7 @@ bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const 
         CClass& cls = *AsClass(container);
         int32_t index = cls.FindMember(key);
         if (index == CClass::NO_MEMBER)
-            return ThrowMissingIndex(thread, key);
+            return MissingIndex(thread, key);
         cls.SetMemberValue(machine, size_t(index), value);
         return true;
     }
@@ -216,7 +216,7 @@ bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const 
         CArray& array = *static_cast<CArray*>(container.m_pObject);
         size_t index;
         if (!ElementIndex(key, array.Size(), index))
-            return ThrowMissingIndex(thread, key);
+            return MissingIndex(thread, key);
         array.Set(machine, index, value);
         return true;
     }
@@ -229,7 +229,7 @@ bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const 
     EMetaCall call = TrySlotMetamethod(thread, container, EMetamethod::Set, arguments, result);
     machine.Release(result);
     if (call == EMetaCall::Absent)
-        return ThrowMissingIndex(thread, *heldKey);
+        return MissingIndex(thread, *heldKey);
     return call == EMetaCall::Done;
 }
 
@@ -281,7 +281,7 @@ bool DeleteSlot(CThread& thread, const SValue& container, const SValue& key, SVa
             return call == EMetaCall::Done;
         if (container.m_Tag == ETag::Instance)
             return thread.ThrowText(u"cannot delete members of an instance");
-        return AsTable(container)->Remove(thread.Machine(), *heldKey, result) || ThrowMissingIndex(thread, *heldKey);
+        return AsTable(container)->Remove(thread.Machine(), *heldKey, result) || MissingIndex(thread, *heldKey);
     }
     default:
         return ThrowTypeError(thread, u"cannot delete from a", container);
@@ -315,7 +315,7 @@ bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValu
     if (LookUp(thisValue, name, result))
         return true;
     CTable* pRoot = thread.RootTable();
-    return (pRoot && LookUp(MakeValue(pRoot), name, result)) || ThrowMissingIndex(thread, name);
+    return (pRoot && LookUp(MakeValue(pRoot), name, result)) || MissingIndex(thread, name);
 }
 
 bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const SValue& value)
@@ -339,7 +339,7 @@ bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const
         return SetSlot(thread, thisValue, name, value);
     CTable* pRoot = thread.RootTable();
     if (!pRoot)
-        return ThrowMissingIndex(thread, name);
+        return MissingIndex(thread, name);
     return SetSlot(thread, MakeValue(pRoot), name, value);
 }
 

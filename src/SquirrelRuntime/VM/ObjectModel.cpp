@@ -19,7 +19,7 @@ namespace
 bool FindAttributed(CThread& thread, const CClass& cls, const SValue& member, int32_t& index)
 {
     index = member.IsNull() ? CClass::NO_MEMBER : cls.FindMember(member);
-    return member.IsNull() || index != CClass::NO_MEMBER || ThrowMissingIndex(thread, member);
+    return member.IsNull() || index != CClass::NO_MEMBER || MissingIndex(thread, member);
 }
 
 const SValue& AttributesOf(const CClass& cls, int32_t index)
@@ -125,7 +125,7 @@ bool RawGetMember(CThread& thread, const SValue& container, const SValue& key, S
     const CClass& cls = ClassOfContainer(container);
     int32_t index = cls.FindMember(key);
     if (index == CClass::NO_MEMBER)
-        return ThrowMissingIndex(thread, key);
+        return MissingIndex(thread, key);
     const SMember& member = cls.Member(size_t(index));
     bool bField = member.m_Kind == EMemberKind::Field && container.m_Tag == ETag::Instance;
     result = FetchedValue(bField ? static_cast<const CInstance*>(container.m_pObject)->Field(member.m_Field)
@@ -144,7 +144,7 @@ bool RawSetMember(CThread& thread, const SValue& container, const SValue& key, c
         return RaiseMemberResult(thread, cls.SetMember(thread.Machine(), key, value, SValue(), false, false));
     }
     if (!RawHasMember(container, key))
-        return ThrowMissingIndex(thread, key);
+        return MissingIndex(thread, key);
     return SetSlot(thread, container, key, value);
 }
 

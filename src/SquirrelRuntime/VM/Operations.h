@@ -20,13 +20,13 @@ bool BitNot(CThread& thread, const SValue& operand, SValue& result);
 bool Ordering(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result);
 bool ThreeWay(CThread& thread, const SValue& a, const SValue& b, SValue& result);
 
-// Raises "the index 'key' does not exist"; always false.
-bool ThrowMissingIndex(CThread& thread, const SValue& key);
-
 bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue& result);
 bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value);
 bool NewSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value);
 bool DeleteSlot(CThread& thread, const SValue& container, const SValue& key, SValue& result);
+// Raises "the index 'k' does not exist"; always false.
+bool MissingIndex(CThread& thread, const SValue& key);
+
 bool HasSlot(CThread& thread, const SValue& container, const SValue& key, bool& result);
 
 // A name that is not a local: read from this, then from the root table; written to
