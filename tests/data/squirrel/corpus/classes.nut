@@ -255,3 +255,17 @@ print(MadeChild().made)
 //@ output:
 //| false true true null
 //| true
+
+//@ case: an error inside a method or constructor shows it in the stack dump
+class Broken {
+    constructor() { explode() }
+    function explode() { throw "boom" }
+}
+Broken()
+//@ output:
+//| sqvm: boom.
+//| Stack Dump:
+//| [1]: function [explode()] $SOURCE line [3]
+//| [2]: function [constructor()] $SOURCE line [2]
+//| [3]: function [main()] $SOURCE line [5]
+//@ fails
