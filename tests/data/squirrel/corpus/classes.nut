@@ -106,6 +106,13 @@ try NoCtor(1) catch (e) print(e)
 //| 3
 //| wrong number of parameters
 
+//@ case: a constructor's call gives the instance, whatever the constructor returns
+function helperValue() { return 5 }
+class Returns { v = 1; constructor() { return helperValue() } }
+print(typeof Returns() + " " + Returns().v)
+//@ output:
+//| instance 1
+
 //@ case: instance member rules
 class M { x = 1; function f() {} }
 local m = M()
