@@ -234,7 +234,7 @@ CInstance* CInstance::Clone(CMachine& machine) const
     CInstance* pCopy = New(machine, *m_pClass);
     if (!pCopy)
         return nullptr;
-    for (uint32_t field = 0; field < m_Fields.size() && field < pCopy->m_Fields.size(); ++field)
+    for (uint32_t field = 0; field < FieldCount(); ++field)
         pCopy->SetField(machine, field, m_Fields[field]);
     pCopy->m_pReleaseHook = nullptr;
     return pCopy;

@@ -77,6 +77,10 @@ public:
     void SetMemberValue(CMachine& machine, size_t index, const SValue& value);
     void SetMemberAttributes(CMachine& machine, size_t index, const SValue& attributes);
 
+    // The table from member keys to member numbers (for the collector, which visits
+    // what the class holds).
+    const CTable& MemberIndex() const { return *m_pIndex; }
+
     const SValue& Attributes() const { return m_Attributes; }
     void SetAttributes(CMachine& machine, const SValue& attributes) { machine.Assign(m_Attributes, attributes); }
 
@@ -117,6 +121,7 @@ public:
     CInstance* Clone(CMachine& machine) const;
 
     CClass& Class() const { return *m_pClass; }
+    uint32_t FieldCount() const { return uint32_t(m_Fields.size()); }
     const SValue& Field(uint32_t field) const { return m_Fields[field]; }
     void SetField(CMachine& machine, uint32_t field, const SValue& value) { machine.Assign(m_Fields[field], value); }
 
