@@ -80,6 +80,13 @@ print(setLog.len() + " " + setLog[0] + " " + t.known + " " + t.rawin("a"))
 //@ output:
 //| 1 a=1 2 false
 
+//@ case: a _set that throws null leaves the missing slot an error
+local t = {}.setdelegate({_set = function(k, v) { if (k != "allowed") throw null }})
+t.allowed = 1
+try t.other = 2 catch (e) print(e)
+//@ output:
+//| the index 'other' does not exist
+
 //@ case: _newslot replaces the creation of new slots only
 local t = {q = 0}.setdelegate({_newslot = function(k, v) { ::print("new " + k + " " + v) }})
 t.r <- 1
