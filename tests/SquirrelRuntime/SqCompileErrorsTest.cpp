@@ -129,6 +129,14 @@ TEST(SqCompileErrorsTest, EachSourceFailsWithItsMessageAndPosition)
         {"local f = function[] () {}", "expression expected", 1, 20},
         {"yield 1 2", "expected end of statement", 1, 9},
         {"rawcall(f)", "expected ','", 1, 10},
+        // Classes.
+        {"class {}", "expected 'identifier'", 1, 7},
+        {"class A { x }", "expected '='", 1, 13},
+        {"class A { static function }", "expected 'identifier'", 1, 27},
+        {"class A </ a = 1 { }", "expected 'identifier'", 1, 18},
+        {"class A { constructor }", "expected '('", 1, 23},
+        {"class A {\n  x = 1", "unexpected end of script", 2, 8},
+        {"base = 1", "invalid assignment target", 1, 6},
     };
     for (const SCompileErrorCase& testCase : cases)
         ExpectCompileError(testCase.m_pSource, testCase);
