@@ -92,8 +92,9 @@ EMemberResult CClass::SetMember(CMachine& machine, const SValue& key, const SVal
     EMemberResult result = EMemberResult::Done;
     if (index == NO_MEMBER || (m_Members[size_t(index)].m_Kind == EMemberKind::Method && kind == EMemberKind::Field))
     {
-        // A new member, or a method turning into a field: the instances would need a new slot.
-        if (m_bLocked && kind == EMemberKind::Field)
+        // A new member, or a method turning into a field. Once there are instances,
+        // only functions can be added.
+        if (m_bLocked && !IsFunction(stored))
             result = EMemberResult::Locked;
         else if (index == NO_MEMBER)
             result = AddMember(machine, key, stored, bSetAttributes ? attributes : SValue(), kind);

@@ -39,7 +39,7 @@ struct SMember
 enum class EMemberResult : uint8_t
 {
     Done,
-    Locked, // a new member that is not a function, after the first instance
+    Locked, // a new member that is not a function (static or not), after the first instance
     NullKey,
     OutOfMemory,
 };

@@ -70,10 +70,12 @@ print((1 instanceof SA) + " " + (b instanceof 1))
 class CL { x = 1 }
 local c = CL()
 try CL.y <- 2 catch (e) print(e)
+try CL.newmember("z", 3, null, true) catch (e) print(e)
 CL.m <- function() { return x }
 CL.x <- 7
 print(c.m() + " " + CL().x)
 //@ output:
+//| cannot add new members to a class that has instances
 //| cannot add new members to a class that has instances
 //| 1 7
 
