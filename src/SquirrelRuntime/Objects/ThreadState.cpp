@@ -82,8 +82,19 @@ void CThread::SetConstTable(CTable* pConstTable)
 bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result)
 {
     size_t calleeSlot = StackTop();
-    if (!EnsureStack(calleeSlot + 2 + arguments.size()))
-        return false;
+    size_t end = calleeSlot + 2 + arguments.size();
+    if (end > m_Stack.size())
+    {
+        // The values may live in this stack, which growing moves: hold copies.
+        std::vector<SValue> held{callee, thisValue};
+        held.insert(held.end(), arguments.begin(), arguments.end());
+        for (const SValue& value : held)
+            AddRef(value);
+        bool bDone = EnsureStack(end) && Call(held[0], held[1], std::span(held).subspan(2), result);
+        for (const SValue& value : held)
+            m_Machine.Release(value);
+        return bDone;
+    }
     m_Machine.Assign(m_Stack[calleeSlot], callee);
     m_Machine.Assign(m_Stack[calleeSlot + 1], thisValue);
     for (size_t index = 0; index < arguments.size(); ++index)
