@@ -6,8 +6,6 @@
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
 
-#include <algorithm>
-
 namespace Tessel3D::Squirrel
 {
 
@@ -75,19 +73,9 @@ bool CallMetamethod(CThread& thread, const SValue& method, const SValue& self, s
 {
     if (t_MetamethodNesting >= MAX_METAMETHOD_NESTING)
         return thread.ThrowText(u"native stack overflow");
-    // Method, self and arguments may live in stack slots the call's growth moves.
-    constexpr size_t MAX_ARGUMENTS = 4;
-    CMachine& machine = thread.Machine();
-    SValue held[MAX_ARGUMENTS + 2] = {method, self};
-    size_t count = std::min(arguments.size(), MAX_ARGUMENTS);
-    std::copy_n(arguments.begin(), count, held + 2);
-    for (size_t index = 0; index < count + 2; ++index)
-        AddRef(held[index]);
     ++t_MetamethodNesting;
-    bool bDone = thread.Call(held[0], held[1], std::span<const SValue>(held + 2, count), result);
+    bool bDone = thread.Call(method, self, arguments, result);
     --t_MetamethodNesting;
-    for (size_t index = 0; index < count + 2; ++index)
-        machine.Release(held[index]);
     return bDone;
 }
 
