@@ -274,7 +274,9 @@ ECallSetup SetUpTailCall(CThread& thread, size_t calleeSlot, uint32_t argumentCo
     if (callee.m_Tag != ETag::Closure)
         return SetUpCall(thread, calleeSlot, argumentCount, calleeSlot, false);
     CClosure& closure = *static_cast<CClosure*>(callee.m_pObject);
-    if (!ArityFits(closure.Prototype(), argumentCount) || closure.Prototype().m_bGenerator)
+    // A constructor's frame stays: its call must give the new instance.
+    if (!ArityFits(closure.Prototype(), argumentCount) || closure.Prototype().m_bGenerator ||
+        thread.m_Frames.back().m_bConstructor)
         return SetUpCall(thread, calleeSlot, argumentCount, calleeSlot, false);
     // The callee's this and arguments replace the running frame's registers.
     CMachine& machine = thread.Machine();
