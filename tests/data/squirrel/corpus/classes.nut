@@ -278,3 +278,21 @@ Broken()
 //| [2]: function [constructor()] $SOURCE line [2]
 //| [3]: function [main()] $SOURCE line [5]
 //@ fails
+
+//@ case: methods with defaults, free variables, generators and bound environments
+class Feature {
+    v = 1
+    constructor(a = 3) { v = a }
+    function get() { local f = @() v; return f() }
+    function gen() { yield v; yield v + 1 }
+}
+class FeatureChild extends Feature { function get() { return "child " + base.get() } }
+local fc = FeatureChild(5)
+print(Feature().v + " " + fc.get())
+foreach (x in fc.gen()) print(x)
+print(FeatureChild.get.bindenv(Feature(9))())
+//@ output:
+//| 3 child 5
+//| 5
+//| 6
+//| child 9
