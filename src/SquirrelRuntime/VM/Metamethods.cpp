@@ -5,6 +5,7 @@
 #include "Objects/String.h"
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
+#include "VM/Limits.h"
 
 namespace Tessel3D::Squirrel
 {
@@ -14,8 +15,7 @@ namespace
 
 // Metamethods call back into scripts from C++; their nesting is bounded so a
 // metamethod that triggers itself fails instead of exhausting the C++ stack.
-constexpr uint32_t MAX_METAMETHOD_NESTING = 200;
-thread_local uint32_t t_MetamethodNesting = 0;
+thread_local size_t t_MetamethodNesting = 0;
 
 bool FindInDelegates(CMachine& machine, const CTable& table, EMetamethod metamethod, SValue& method)
 {
@@ -71,7 +71,7 @@ bool FindMetamethod(CMachine& machine, const SValue& object, EMetamethod metamet
 bool CallMetamethod(CThread& thread, const SValue& method, const SValue& self, std::span<const SValue> arguments,
                     SValue& result)
 {
-    if (t_MetamethodNesting >= MAX_METAMETHOD_NESTING)
+    if (t_MetamethodNesting >= MAX_NATIVE_NESTING)
         return thread.ThrowText(u"native stack overflow");
     ++t_MetamethodNesting;
     bool bDone = thread.Call(method, self, arguments, result);
