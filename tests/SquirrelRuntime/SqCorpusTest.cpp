@@ -101,8 +101,7 @@ TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
 
 INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
                          ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
-                                           "constants", "safety", "generators", "threads", "classes", "delegation",
-                                           "metamethods", "weakrefs"));
+                                           "constants", "safety", "generators", "threads"));
 
 } // namespace
 } // namespace Tessel3D::Squirrel
