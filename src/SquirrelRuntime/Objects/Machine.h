@@ -7,6 +7,8 @@
 #include "Objects/String.h"
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,8 @@ class CWeakRef;
 
 // Called once with an instance's (or userdata's) user pointer after it died.
 using ReleaseHook = void (*)(void* pUserPointer, size_t size);
+// The host's output for print and error: one message per call.
+using PrintFunction = std::function<void(std::u16string_view text)>;
 
 class CMachine
 {
@@ -63,6 +67,23 @@ public:
     void RunReleaseHooks();
     bool HasPendingReleaseHooks() const { return !m_PendingHooks.empty(); }
 
+    void SetPrintFunctions(PrintFunction print, PrintFunction error)
+    {
+        m_Print = std::move(print);
+        m_Error = std::move(error);
+    }
+    // Without a function installed the text goes nowhere.
+    void Print(std::u16string_view text) const
+    {
+        if (m_Print)
+            m_Print(text);
+    }
+    void PrintError(std::u16string_view text) const
+    {
+        if (m_Error)
+            m_Error(text);
+    }
+
 private:
     struct SPendingHook
     {
@@ -83,6 +104,8 @@ private:
     bool m_bDestroying = false;
     std::unordered_map<const SObject*, CWeakRef*> m_WeakRefs;
     std::vector<SPendingHook> m_PendingHooks;
+    PrintFunction m_Print;
+    PrintFunction m_Error;
 };
 
 } // namespace Tessel3D::Squirrel

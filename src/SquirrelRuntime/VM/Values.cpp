@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Tessel3D::Squirrel
 {
@@ -159,6 +160,19 @@ bool ToStringValue(CThread& thread, const SValue& value, SValue& result)
         return thread.ThrowText(u"out of memory");
     result = MakeValue(pString);
     return true;
+}
+
+int64_t FloatToInteger(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exact as a float; anything at or beyond it saturates.
+    constexpr float LIMIT = 9223372036854775808.0f;
+    if (value >= LIMIT)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -LIMIT)
+        return std::numeric_limits<int64_t>::min();
+    return int64_t(value);
 }
 
 bool AppendTextOf(CThread& thread, std::u16string& text, const SValue& value)

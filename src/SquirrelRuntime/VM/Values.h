@@ -4,6 +4,7 @@
 
 #include "Objects/Value.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ void AppendText(std::u16string& text, const SValue& value);
 // through their _tostring metamethod when they have one (it must return a string).
 // False with the error raised.
 bool ToStringValue(CThread& thread, const SValue& value, SValue& result);
+
+// float -> integer: truncated toward zero, NaN gives 0 and values out of range
+// saturate.
+int64_t FloatToInteger(float value);
 
 // AppendText with the _tostring metamethod, as ToStringValue.
 bool AppendTextOf(CThread& thread, std::u16string& text, const SValue& value);

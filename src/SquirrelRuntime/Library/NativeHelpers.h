@@ -1,0 +1,56 @@
+#pragma once
+// Small steps every library function repeats: reading number arguments, returning
+// new objects, holding values across calls back into scripts.
+
+#include "Objects/Machine.h"
+#include "VM/NativeCall.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace Tessel3D::Squirrel
+{
+
+class CArray;
+class CString;
+class CTable;
+
+// Returns a value whose reference the caller hands over.
+ENativeResult ReturnOwned(CNativeCall& call, SValue owned);
+// Returns a new object, or raises "out of memory" when it is null.
+ENativeResult ReturnNew(CNativeCall& call, SObject* pObject);
+ENativeResult ReturnString(CNativeCall& call, std::u16string_view text);
+ENativeResult ReturnOutOfMemory(CNativeCall& call);
+
+bool HasArgument(const CNativeCall& call, uint32_t index);
+// An argument the type mask declared a number: floats are truncated toward zero.
+int64_t IntegerArgument(const CNativeCall& call, uint32_t index);
+// An argument the type mask declared a number, as a float.
+float FloatArgument(const CNativeCall& call, uint32_t index);
+
+CString& StringArgument(const CNativeCall& call, uint32_t index);
+CTable& TableArgument(const CNativeCall& call, uint32_t index);
+CArray& ArrayArgument(const CNativeCall& call, uint32_t index);
+
+// start and the optional end argument at startIndex of a slice of length elements:
+// negative values count from the end; false unless 0 <= start <= end <= length.
+bool SliceBounds(const CNativeCall& call, uint32_t startIndex, size_t length, size_t& start, size_t& end);
+
+// One reference to a value, kept while scripts run (they may drop every other
+// reference), released when the holder goes.
+class CHeldValue
+{
+public:
+    CHeldValue(CMachine& machine, const SValue& value) : m_Machine(machine), m_Value(value) { AddRef(m_Value); }
+    ~CHeldValue() { m_Machine.Release(m_Value); }
+    CHeldValue(const CHeldValue&) = delete;
+    CHeldValue& operator=(const CHeldValue&) = delete;
+
+    const SValue& Get() const { return m_Value; }
+
+private:
+    CMachine& m_Machine;
+    SValue m_Value;
+};
+
+} // namespace Tessel3D::Squirrel
