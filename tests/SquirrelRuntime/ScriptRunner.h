@@ -5,6 +5,7 @@
 
 #include "Compiler/Compiler.h"
 #include "Library/FunctionLibrary.h"
+#include "Library/StringLibrary.h"
 #include "Objects/Closure.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
@@ -29,7 +30,14 @@ class CScriptRunner
 public:
     static constexpr size_t MEMORY_LIMIT = size_t(64) << 20;
 
-    CScriptRunner() { NewThread(); }
+    CScriptRunner()
+    {
+        // The machine's print and error functions, as the host's: one line each,
+        // errors marked.
+        m_Machine.SetPrintFunctions([](std::u16string_view text) { AddLine(std::u16string(text)); },
+                                    [](std::u16string_view text) { AddLine(u"[error] " + std::u16string(text)); });
+        NewThread();
+    }
 
     // A fresh thread with a fresh root table, so nothing of earlier scripts is seen.
     void NewThread()
@@ -46,8 +54,8 @@ public:
         pRoot->NewSlot(m_Machine, MakeValue(pName), MakeValue(pPrint));
         m_Machine.Release(pName);
         m_Machine.Release(pPrint);
-        if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()))
-            throw std::runtime_error("the machine refused the library");
+        if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()) || !RegisterStringLibrary(*m_pThread, *pRoot))
+            throw std::runtime_error("the machine refused the libraries");
     }
 
     // Runs the source with the root table as this; false when it failed to compile
@@ -95,11 +103,17 @@ private:
         std::u16string text;
         if (!AppendTextOf(call.GetThread(), text, call.GetArgument(2)))
             return ENativeResult::Error;
-        // The host prints each message as one line.
+        AddLine(std::move(text));
+        return ENativeResult::NoResult;
+    }
+
+    // The host prints each message as one line.
+    static void AddLine(std::u16string text)
+    {
         if (!text.empty() && text.back() == u'\n')
             text.pop_back();
-        s_pOutput->push_back(Utf16ToUtf8(text));
-        return ENativeResult::NoResult;
+        if (s_pOutput)
+            s_pOutput->push_back(Utf16ToUtf8(text));
     }
 
     void ReportError()

@@ -101,7 +101,8 @@ TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
 
 INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
                          ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
-                                           "constants", "safety", "generators", "threads"));
+                                           "constants", "safety", "generators", "threads", "string", "format",
+                                           "regexp"));
 
 } // namespace
 } // namespace Tessel3D::Squirrel
