@@ -4,6 +4,7 @@
 // host's texts. Every line printed or reported is collected.
 
 #include "Compiler/Compiler.h"
+#include "Library/BlobLibrary.h"
 #include "Library/FunctionLibrary.h"
 #include "Library/StringLibrary.h"
 #include "Objects/Closure.h"
@@ -54,7 +55,8 @@ public:
         pRoot->NewSlot(m_Machine, MakeValue(pName), MakeValue(pPrint));
         m_Machine.Release(pName);
         m_Machine.Release(pPrint);
-        if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()) || !RegisterStringLibrary(*m_pThread, *pRoot))
+        if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
+            !RegisterBlobLibrary(*m_pThread, *pRoot))
             throw std::runtime_error("the machine refused the libraries");
     }
 
@@ -75,9 +77,11 @@ public:
         SValue result;
         s_pOutput = &m_Output;
         bool bDone = m_pThread->Call(MakeValue(pClosure), MakeValue(m_pThread->RootTable()), {}, result);
-        s_pOutput = nullptr;
         m_Machine.Release(pClosure);
         m_Machine.Release(result);
+        // As after every call into the machine, the release hooks of the objects that died run.
+        m_Machine.RunReleaseHooks();
+        s_pOutput = nullptr;
         if (!bDone)
             ReportError();
         return bDone;
@@ -87,10 +91,14 @@ public:
 
     std::vector<std::string> TakeOutput() { return std::exchange(m_Output, {}); }
 
-    // Drops the thread; the bytes still accounted afterwards were leaked.
+    // Drops the thread; the bytes still accounted afterwards were leaked. What dying
+    // objects print (a standard stream passes what it buffered) is collected too.
     size_t ReleaseAll()
     {
+        s_pOutput = &m_Output;
         m_pThread.reset();
+        m_Machine.RunReleaseHooks();
+        s_pOutput = nullptr;
         return m_Machine.Memory().Used();
     }
 

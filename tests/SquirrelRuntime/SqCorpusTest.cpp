@@ -101,8 +101,8 @@ TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
 
 INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
                          ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
-                                           "constants", "safety", "generators", "threads", "string", "format",
-                                           "regexp"));
+                                           "constants", "safety", "generators", "threads", "string", "format", "regexp",
+                                           "blob"));
 
 } // namespace
 } // namespace Tessel3D::Squirrel
