@@ -6,6 +6,7 @@
 #include "Compiler/Compiler.h"
 #include "Library/BlobLibrary.h"
 #include "Library/FunctionLibrary.h"
+#include "Library/IoLibrary.h"
 #include "Library/StringLibrary.h"
 #include "Objects/Closure.h"
 #include "Objects/Machine.h"
@@ -56,7 +57,7 @@ public:
         m_Machine.Release(pName);
         m_Machine.Release(pPrint);
         if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
-            !RegisterBlobLibrary(*m_pThread, *pRoot))
+            !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot))
             throw std::runtime_error("the machine refused the libraries");
     }
 
