@@ -107,10 +107,11 @@ ENativeResult NextIndex(CNativeCall& call)
     if (!pBlob)
         return ENativeResult::Error;
     const SValue& previous = call.GetArgument(2);
-    int64_t next = previous.m_Tag == ETag::Integer ? previous.m_Integer + 1 : 0;
-    if (next < 0 || uint64_t(next) >= pBlob->Length())
+    // Unsigned, so no previous index can overflow; a negative one ends the loop.
+    uint64_t next = previous.m_Tag == ETag::Integer ? uint64_t(previous.m_Integer) + 1 : 0;
+    if (next >= pBlob->Length())
         return call.ReturnNull();
-    return call.Return(SValue::FromInteger(next));
+    return call.Return(SValue::FromInteger(int64_t(next)));
 }
 
 // _cloned(original): a clone starts without a stream; it gets a copy of the bytes.

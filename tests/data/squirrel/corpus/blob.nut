@@ -50,12 +50,14 @@ b.writen(0x00030201, 'i')
 print(b[0] + " " + b[1] + " " + b[2] + " " + b[3])
 b[3] = 0x1FF
 foreach (i, v in b) print(i + ":" + v)
+print(b._nexti(3) + " " + b._nexti(9223372036854775807))
 //@ output:
 //| 1 2 3 0
 //| 0:1
 //| 1:2
 //| 2:3
 //| 3:255
+//| null null
 
 //@ case: indexes out of range and keys that are no integers
 local b = blob(2)
