@@ -249,3 +249,15 @@ try casti2f(1.5) catch (e) print(e)
 //| 2018915346 -2147483648 -2005440939
 //| 1.5 32831
 //| parameter 2 has an invalid type 'float'; expected 'integer'
+
+//@ case: the first examples: number types, bytes, casts and the size check
+local b = blob(4); b.writen(0x01020304, 'i'); b.seek(0); print(b.readn('b') + " " + b.len())
+b = blob(); b.writen(-2, 's'); b.seek(0); print(b.readn('w') + " " + b[0] + " " + b[1])
+print(castf2i(1.0) + " " + casti2f(0x40000000) + " " + swap2(0x0102) + " " + swap4(0x01020304))
+print(typeof blob(1)); try blob(-1) catch (e) print(e)
+//@ output:
+//| 4 4
+//| 65534 254 255
+//| 1065353216 2 513 67305985
+//| blob
+//| the size cannot be negative

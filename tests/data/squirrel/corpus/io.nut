@@ -67,6 +67,13 @@ try stdout.writen(1, 'x') catch (e) print(e)
 //| the stream cannot be written
 //| invalid number type
 
+//@ case: a blob written to stdout, and stdin at its end
+local b = blob(); foreach (c in "hi\n") b.writen(c, 'b'); stdout.writeblob(b)
+print(stdin.eos() + " " + typeof stdout)
+//@ output:
+//| hi
+//| true file
+
 //@ case: stream methods need a stream as this, and a blob's own methods a blob
 class holder {
     method = null
