@@ -39,13 +39,10 @@ ENativeResult Construct(CNativeCall& call)
     int64_t size = HasArgument(call, 2) ? IntegerArgument(call, 2) : 0;
     if (size < 0)
         return call.ThrowError(u"the size cannot be negative");
-    auto* pStream = new CBlobStream(call.GetThread().Machine().Memory());
-    if (!pStream->Resize(size_t(size)))
-    {
-        delete pStream;
+    std::unique_ptr<CBlobStream> pStream = CBlobStream::New(call.GetThread().Machine().Memory(), size_t(size));
+    if (!pStream)
         return ReturnOutOfMemory(call);
-    }
-    AttachStream(*pThis, pStream);
+    AttachStream(*pThis, pStream.release());
     return call.ReturnNull();
 }
 
@@ -124,14 +121,13 @@ ENativeResult Cloned(CNativeCall& call)
     auto* pSource = static_cast<CBlobStream*>(pOriginal->m_pUserPointer);
     if (!pSource)
         return call.ThrowError(u"the object is not a blob");
-    auto* pCopy = new CBlobStream(call.GetThread().Machine().Memory());
-    if (!pCopy->Write(pSource->Data(), pSource->Length()))
-    {
-        delete pCopy;
+    std::unique_ptr<CBlobStream> pCopy = CBlobStream::New(call.GetThread().Machine().Memory(), pSource->Length());
+    if (!pCopy)
         return ReturnOutOfMemory(call);
-    }
+    if (pSource->Length())
+        std::memcpy(pCopy->Data(), pSource->Data(), pSource->Length());
     pCopy->Seek(pSource->Position());
-    AttachStream(*pThis, pCopy);
+    AttachStream(*pThis, pCopy.release());
     return call.ReturnNull();
 }
 

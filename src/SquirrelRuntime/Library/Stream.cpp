@@ -16,6 +16,14 @@ void CStream::Delete(void* pStream, size_t)
     delete static_cast<CStream*>(pStream);
 }
 
+std::unique_ptr<CBlobStream> CBlobStream::New(CMemory& memory, size_t size)
+{
+    auto pStream = std::make_unique<CBlobStream>(memory);
+    if (!pStream->Resize(size))
+        return nullptr;
+    return pStream;
+}
+
 CBlobStream::~CBlobStream()
 {
     m_Memory.Give(m_Accounted);

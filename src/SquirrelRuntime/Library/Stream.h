@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tessel3D::Squirrel
@@ -55,6 +56,9 @@ private:
 class CBlobStream final : public CStream
 {
 public:
+    // A stream of size zero bytes, positioned at 0; null over the memory limit.
+    static std::unique_ptr<CBlobStream> New(CMemory& memory, size_t size);
+
     explicit CBlobStream(CMemory& memory) : m_Memory(memory) {}
     ~CBlobStream() override;
 

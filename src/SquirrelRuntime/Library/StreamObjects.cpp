@@ -289,6 +289,17 @@ ENativeResult WriteN(CNativeCall& call)
     return call.ReturnNull();
 }
 
+// A new blob of the class with size zero bytes, positioned at 0; null over the limit.
+CInstance* NewBlob(CThread& thread, CClass& blobClass, size_t size)
+{
+    CMachine& machine = thread.Machine();
+    std::unique_ptr<CBlobStream> pStream = CBlobStream::New(machine.Memory(), size);
+    CInstance* pBlob = pStream ? CInstance::New(machine, blobClass) : nullptr;
+    if (pBlob)
+        AttachStream(*pBlob, pStream.release());
+    return pBlob;
+}
+
 ENativeResult ReadBlob(CNativeCall& call)
 {
     CStream* pStream = StreamForAccess(call, EAccess::Read);
@@ -306,7 +317,7 @@ ENativeResult ReadBlob(CNativeCall& call)
     CClass* pBlobClass = &static_cast<CInstance*>(call.GetArgument(1).m_pObject)->Class();
     while (pBlobClass->Base())
         pBlobClass = pBlobClass->Base();
-    CInstance* pBlob = NewBlob(call.GetThread(), *pBlobClass, nullptr, count);
+    CInstance* pBlob = NewBlob(call.GetThread(), *pBlobClass, count);
     if (pBlob)
         pStream->Read(static_cast<CBlobStream*>(pBlob->m_pUserPointer)->Data(), count);
     return ReturnNew(call, pBlob);
@@ -384,24 +395,6 @@ CStream* StreamOfThis(CNativeCall& call, const char* pTypeTag)
         return nullptr;
     }
     return pStream;
-}
-
-CInstance* NewBlob(CThread& thread, CClass& blobClass, const uint8_t* pBytes, size_t count)
-{
-    CMachine& machine = thread.Machine();
-    CInstance* pBlob = CInstance::New(machine, blobClass);
-    if (!pBlob)
-        return nullptr;
-    auto* pStream = new CBlobStream(machine.Memory());
-    AttachStream(*pBlob, pStream);
-    if (!pStream->Resize(count))
-    {
-        machine.Release(pBlob);
-        return nullptr;
-    }
-    if (pBytes && count)
-        std::memcpy(pStream->Data(), pBytes, count);
-    return pBlob;
 }
 
 } // namespace Tessel3D::Squirrel

@@ -28,7 +28,4 @@ void AttachStream(CInstance& instance, CStream* pStream);
 // of either when typeTag is null); null with the error raised otherwise.
 CStream* StreamOfThis(CNativeCall& call, const char* pTypeTag = nullptr);
 
-// A new blob of the class with these bytes, positioned at 0; null over the limit.
-CInstance* NewBlob(CThread& thread, CClass& blobClass, const uint8_t* pBytes, size_t count);
-
 } // namespace Tessel3D::Squirrel
