@@ -32,4 +32,22 @@ std::string FormatLocalTime(const std::string& format)
     }
 }
 
+bool BreakDownTime(int64_t seconds, bool local, SBrokenDownTime& result)
+{
+    static_assert(sizeof(std::time_t) >= sizeof(int64_t), "every second count is a time_t");
+    std::time_t moment = std::time_t(seconds);
+    std::tm fields;
+    if (!(local ? ::localtime_r(&moment, &fields) : ::gmtime_r(&moment, &fields)))
+        return false;
+    result.m_Second = fields.tm_sec;
+    result.m_Minute = fields.tm_min;
+    result.m_Hour = fields.tm_hour;
+    result.m_Day = fields.tm_mday;
+    result.m_Month = fields.tm_mon;
+    result.m_Year = int64_t(fields.tm_year) + 1900;
+    result.m_WeekDay = fields.tm_wday;
+    result.m_YearDay = fields.tm_yday;
+    return true;
+}
+
 } // namespace Platform
