@@ -1,5 +1,6 @@
 #include "Objects/Machine.h"
 
+#include "Objects/Table.h"
 #include "Objects/WeakRef.h"
 
 #include <cstdint>
@@ -21,6 +22,17 @@ uint32_t SeedFor(const void* pMachine)
 } // namespace
 
 CMachine::CMachine(size_t hardLimit) : m_HashSeed(SeedFor(this)), m_Memory(hardLimit), m_InternSet(m_HashSeed) {}
+
+void CMachine::Close()
+{
+    RunReleaseHooks();
+    for (CTable*& pDelegate : m_DefaultDelegates)
+    {
+        if (pDelegate)
+            Release(pDelegate);
+        pDelegate = nullptr;
+    }
+}
 
 void CMachine::Destroy(SObject* pObject)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The state every Squirrel thread of one machine shares: the memory account, the
-// intern set, and the queue that destroys objects one after another.
+// intern set, the queue that destroys objects one after another, the default
+// delegates, the host's output functions and the state of the libraries.
 
 #include "Objects/Memory.h"
 #include "Objects/Object.h"
@@ -15,6 +16,10 @@
 namespace Tessel3D::Squirrel
 {
 
+class CTable;
+
+// The host's output for print and error: one message per call.
+using PrintFunction = std::function<void(std::u16string_view text)>;
 class CWeakRef;
 
 // Called once with an instance's (or userdata's) user pointer after it died.
@@ -28,8 +33,13 @@ public:
     static constexpr size_t DEFAULT_HARD_LIMIT = size_t(512) << 20;
 
     explicit CMachine(size_t hardLimit = DEFAULT_HARD_LIMIT);
+    ~CMachine() { Close(); }
     CMachine(const CMachine&) = delete;
     CMachine& operator=(const CMachine&) = delete;
+
+    // Releases what the machine itself holds (the default delegates); the
+    // threads must be gone. Afterwards no accounted byte should remain.
+    void Close();
 
     CMemory& Memory() { return m_Memory; }
     CInternSet& InternSet() { return m_InternSet; }
@@ -67,6 +77,12 @@ public:
     void RunReleaseHooks();
     bool HasPendingReleaseHooks() const { return !m_PendingHooks.empty(); }
 
+    // The default delegate of a kind (the closure kinds share one), made on first
+    // use by the library; null until then.
+    CTable* DefaultDelegate(ETag tag) const { return m_DefaultDelegates[DelegateIndex(tag)]; }
+    // Takes over the caller's reference.
+    void SetDefaultDelegate(ETag tag, CTable* pDelegate) { m_DefaultDelegates[DelegateIndex(tag)] = pDelegate; }
+
     void SetPrintFunctions(PrintFunction print, PrintFunction error)
     {
         m_Print = std::move(print);
@@ -84,7 +100,20 @@ public:
             m_Error(text);
     }
 
+    // The state of the rand() generator, shared by every thread.
+    uint32_t& RandomState() { return m_RandomState; }
+
+    // Nesting of C++ calls into the interpreter (see VM/StackGuard.h).
+    struct SNativeNesting
+    {
+        uint32_t m_Depth = 0;
+        uintptr_t m_StackOrigin = 0; // the C++ stack at the outermost entry
+    };
+    SNativeNesting& NativeNesting() { return m_NativeNesting; }
+
 private:
+    static size_t DelegateIndex(ETag tag) { return size_t(tag == ETag::NativeClosure ? ETag::Closure : tag); }
+
     struct SPendingHook
     {
         ReleaseHook m_pHook;
@@ -102,10 +131,13 @@ private:
     CInternSet m_InternSet;
     std::vector<SObject*> m_PendingDestruction;
     bool m_bDestroying = false;
-    std::unordered_map<const SObject*, CWeakRef*> m_WeakRefs;
-    std::vector<SPendingHook> m_PendingHooks;
+    CTable* m_DefaultDelegates[size_t(ETag::Outer) + 1] = {};
     PrintFunction m_Print;
     PrintFunction m_Error;
+    uint32_t m_RandomState = 1;
+    SNativeNesting m_NativeNesting;
+    std::unordered_map<const SObject*, CWeakRef*> m_WeakRefs;
+    std::vector<SPendingHook> m_PendingHooks;
 };
 
 } // namespace Tessel3D::Squirrel

@@ -8,6 +8,7 @@
 #include "Objects/Table.h"
 #include "VM/Interpreter.h"
 #include "VM/Limits.h"
+#include "VM/StackGuard.h"
 
 #include <algorithm>
 
@@ -55,6 +56,7 @@ CThread::~CThread()
     m_Machine.Memory().Give(m_AccountedSlots * sizeof(SValue));
     m_Machine.Release(m_LastError);
     m_Machine.Release(m_SuspendValue);
+    m_Machine.Release(m_ErrorHandler);
     if (m_pRootTable)
         m_Machine.Release(m_pRootTable);
     if (m_pConstTable)
@@ -79,8 +81,16 @@ void CThread::SetConstTable(CTable* pConstTable)
     m_pConstTable = pConstTable;
 }
 
+void CThread::SetErrorHandler(const SValue& handler)
+{
+    m_Machine.Assign(m_ErrorHandler, handler);
+}
+
 bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result)
 {
+    CNativeEntryGuard guard(m_Machine);
+    if (!guard.Allowed())
+        return ThrowText(u"native stack overflow");
     size_t calleeSlot = StackTop();
     size_t end = calleeSlot + 2 + arguments.size();
     if (end > m_Stack.size())

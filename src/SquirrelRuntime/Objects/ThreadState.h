@@ -87,6 +87,10 @@ public:
     CTable* ConstTable() const { return m_pConstTable; }
     void SetConstTable(CTable* pConstTable);
 
+    // The function errors are reported to when nothing catches them (null: none).
+    const SValue& ErrorHandler() const { return m_ErrorHandler; }
+    void SetErrorHandler(const SValue& handler);
+
     // Calls callee with this and the arguments. On success result receives the
     // returned value with a reference the caller owns; on failure LastError and
     // ErrorLevels say what went wrong and where.
@@ -128,6 +132,7 @@ private:
     CTable* m_pConstTable = nullptr;
     CString* m_pOutOfMemory = nullptr; // ready before it is needed
     SValue m_LastError;
+    SValue m_ErrorHandler;
     std::vector<SStackLevel> m_ErrorLevels;
     size_t m_AccountedSlots = 0;
 };

@@ -16,5 +16,6 @@ constexpr size_t MAX_FRAMES = 100000;        // "stack overflow"
 
 // C++ entries into the interpreter: "native stack overflow".
 constexpr size_t MAX_NATIVE_NESTING = 200;
+constexpr size_t MAX_NATIVE_STACK_BYTES = 2u << 20;
 
 } // namespace Tessel3D::Squirrel

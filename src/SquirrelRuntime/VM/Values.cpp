@@ -117,7 +117,8 @@ void AppendText(std::u16string& text, const SValue& value)
         std::snprintf(buffer, sizeof(buffer), "%" PRId64, value.m_Integer);
         break;
     case ETag::Float:
-        std::snprintf(buffer, sizeof(buffer), "%g", double(value.m_Float));
+        // C prints a NaN with its sign bit as "-nan"; every NaN is "nan" here.
+        std::snprintf(buffer, sizeof(buffer), "%g", std::isnan(value.m_Float) ? double(NAN) : double(value.m_Float));
         break;
     case ETag::String:
         text += static_cast<const CString*>(value.m_pObject)->Units();

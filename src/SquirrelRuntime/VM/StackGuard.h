@@ -1,0 +1,28 @@
+#pragma once
+// Every C++ call into the interpreter (the API's calls, natives calling closures)
+// nests C++ frames, so script recursion through natives would otherwise exhaust
+// the C++ stack. The guard refuses an entry deeper than MAX_NATIVE_NESTING or more
+// than MAX_NATIVE_STACK_BYTES of C++ stack below the outermost entry.
+
+#include "Objects/Machine.h"
+
+namespace Tessel3D::Squirrel
+{
+
+class CNativeEntryGuard
+{
+public:
+    explicit CNativeEntryGuard(CMachine& machine);
+    ~CNativeEntryGuard();
+    CNativeEntryGuard(const CNativeEntryGuard&) = delete;
+    CNativeEntryGuard& operator=(const CNativeEntryGuard&) = delete;
+
+    // False: the entry is refused and the caller raises "native stack overflow".
+    bool Allowed() const { return m_bAllowed; }
+
+private:
+    CMachine::SNativeNesting& m_Nesting;
+    bool m_bAllowed;
+};
+
+} // namespace Tessel3D::Squirrel
