@@ -92,13 +92,14 @@ public:
 
     std::vector<std::string> TakeOutput() { return std::exchange(m_Output, {}); }
 
-    // Drops the thread; the bytes still accounted afterwards were leaked. What dying
-    // objects print (a standard stream passes what it buffered) is collected too.
+    // Drops the thread and what the machine holds; the bytes still accounted
+    // afterwards were leaked. What dying objects print (a standard stream passes what
+    // it buffered) is collected too.
     size_t ReleaseAll()
     {
         s_pOutput = &m_Output;
         m_pThread.reset();
-        m_Machine.RunReleaseHooks();
+        m_Machine.Close();
         s_pOutput = nullptr;
         return m_Machine.Memory().Used();
     }

@@ -31,6 +31,39 @@ ENativeResult ReturnOutOfMemory(CNativeCall& call)
     return call.ThrowError(u"out of memory");
 }
 
+bool CallCallback(CThread& thread, SValue function, std::span<const SValue> arguments, CHeldValue& result)
+{
+    SValue root = thread.RootTable() ? MakeValue(thread.RootTable()) : SValue();
+    SValue owned;
+    if (!thread.Call(function, root, arguments, owned))
+        return false;
+    result.Set(owned);
+    thread.Machine().Release(owned);
+    return true;
+}
+
+ENativeResult ReturnThis(CNativeCall& call)
+{
+    return call.Return(call.GetArgument(1));
+}
+
+ENativeResult ReturnThisAsText(CNativeCall& call)
+{
+    SValue text;
+    if (!ToStringValue(call.GetThread(), call.GetArgument(1), text))
+        return ENativeResult::Error;
+    return ReturnOwned(call, text);
+}
+
+bool CallPredicate(CThread& thread, SValue function, std::span<const SValue> arguments, bool& bTrue)
+{
+    CHeldValue verdict(thread.Machine(), SValue());
+    if (!CallCallback(thread, function, arguments, verdict))
+        return false;
+    bTrue = IsTruthy(verdict.Get());
+    return true;
+}
+
 bool HasArgument(const CNativeCall& call, uint32_t index)
 {
     return index <= call.GetArgumentCount();

@@ -6,6 +6,7 @@
 #include "VM/NativeCall.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace Tessel3D::Squirrel
@@ -21,6 +22,10 @@ ENativeResult ReturnOwned(CNativeCall& call, SValue owned);
 ENativeResult ReturnNew(CNativeCall& call, SObject* pObject);
 ENativeResult ReturnString(CNativeCall& call, std::u16string_view text);
 ENativeResult ReturnOutOfMemory(CNativeCall& call);
+// Returns this, for methods that give their object back.
+ENativeResult ReturnThis(CNativeCall& call);
+// The tostring() method: the text of this, _tostring included.
+ENativeResult ReturnThisAsText(CNativeCall& call);
 
 bool HasArgument(const CNativeCall& call, uint32_t index);
 // An argument the type mask declared a number: floats are truncated toward zero.
@@ -47,10 +52,20 @@ public:
     CHeldValue& operator=(const CHeldValue&) = delete;
 
     const SValue& Get() const { return m_Value; }
+    void Set(const SValue& value) { m_Machine.Assign(m_Value, value); }
 
 private:
     CMachine& m_Machine;
     SValue m_Value;
 };
+
+// Calls a script's callback with the root table as this, as a plain call from
+// the script would, and keeps its result in result. The function is a copy and the
+// arguments must not lie on the thread's stack, which the call may move.
+bool CallCallback(CThread& thread, SValue function, std::span<const SValue> arguments, CHeldValue& result);
+
+// Calls a predicate callback like CallCallback; bTrue tells whether it answered a
+// true value.
+bool CallPredicate(CThread& thread, SValue function, std::span<const SValue> arguments, bool& bTrue);
 
 } // namespace Tessel3D::Squirrel

@@ -1,3 +1,4 @@
+#include "Library/DefaultDelegates.h"
 #include "Library/FunctionLibrary.h"
 #include "Objects/Array.h"
 #include "Objects/Class.h"
@@ -179,6 +180,9 @@ bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue
     case EMetaCall::Absent:
         break;
     }
+    ELookUp method = LookUpDefaultDelegate(thread, container, *heldKey, result);
+    if (method != ELookUp::Missing)
+        return method == ELookUp::Found;
     return FindFunctionLibraryMethod(thread, container, *heldKey, result) || MissingIndex(thread, *heldKey);
 }
 
