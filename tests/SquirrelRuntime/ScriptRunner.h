@@ -5,8 +5,8 @@
 
 #include "Compiler/Compiler.h"
 #include "Library/BlobLibrary.h"
-#include "Library/FunctionLibrary.h"
 #include "Library/IoLibrary.h"
+#include "Library/StandardLibraries.h"
 #include "Library/StringLibrary.h"
 #include "Objects/Closure.h"
 #include "Objects/Machine.h"
@@ -51,12 +51,8 @@ public:
         CTable* pRoot = CTable::New(m_Machine);
         m_pThread->SetRootTable(pRoot);
         m_Machine.Release(pRoot);
-        CNativeClosure* pPrint = CNativeClosure::New(m_Machine, &Print, u"print");
-        CString* pName = CString::New(m_Machine, u"print");
-        pRoot->NewSlot(m_Machine, MakeValue(pName), MakeValue(pPrint));
-        m_Machine.Release(pName);
-        m_Machine.Release(pPrint);
-        if (!RegisterFunctions(*m_pThread, *pRoot, CallStackEntries()) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
+        if (!RegisterBaseLibrary(*m_pThread, *pRoot) || !RegisterMathLibrary(*m_pThread, *pRoot) ||
+            !RegisterSystemLibrary(*m_pThread, *pRoot) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
             !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot))
             throw std::runtime_error("the machine refused the libraries");
     }
@@ -105,22 +101,12 @@ public:
     }
 
 private:
-    static ENativeResult Print(CNativeCall& call)
-    {
-        if (call.GetArgumentCount() != 2)
-            return call.ThrowError(u"wrong number of parameters");
-        // print converts as tostring() does, _tostring included.
-        std::u16string text;
-        if (!AppendTextOf(call.GetThread(), text, call.GetArgument(2)))
-            return ENativeResult::Error;
-        AddLine(std::move(text));
-        return ENativeResult::NoResult;
-    }
-
-    // The host prints each message as one line.
+    // The host prints each message as one line, without one trailing line feed.
     static void AddLine(std::u16string text)
     {
-        if (!text.empty() && text.back() == u'\n')
+        if (text.ends_with(u"\r\n"))
+            text.resize(text.size() - 2);
+        else if (text.ends_with(u'\n'))
             text.pop_back();
         if (s_pOutput)
             s_pOutput->push_back(Utf16ToUtf8(text));

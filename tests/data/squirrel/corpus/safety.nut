@@ -58,11 +58,11 @@ throw 42
 //@ fails
 
 //@ case: an error in a native function shows it as a level
-print(1, 2)
+array(-1)
 //@ output:
-//| sqvm: wrong number of parameters.
+//| sqvm: the size cannot be negative.
 //| Stack Dump:
-//| [1]: function [print()] unknown_source_file line [-1]
+//| [1]: function [array()] unknown_source_file line [-1]
 //| [2]: function [main()] $SOURCE line [1]
 //@ fails
 
