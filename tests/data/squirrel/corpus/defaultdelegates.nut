@@ -309,3 +309,14 @@ print(typeof describe.tostring() + " " + (describe.tostring().slice(0, 12) == "(
 //| native with null this
 //| true
 //| string true
+
+//@ case: script recursion through native methods ends in a catchable error
+function recurse(v) { return [v].map(recurse) }
+try recurse(1) catch (e) print(e)
+function sortInside(x, y) { [2, 1].sort(sortInside); return 0 }
+try [2, 1].sort(sortInside) catch (e) print(e)
+print([3, 2, 1].map(function(v) { return v * 2 })[0])
+//@ output:
+//| native stack overflow
+//| native stack overflow
+//| 6
