@@ -9,31 +9,25 @@
 #include "Objects/ThreadState.h"
 #include "VM/Values.h"
 
-#include <vector>
-
 namespace Tessel3D::Squirrel
 {
 
 namespace
 {
 
-// Calls this function with the given this and arguments, which are copies: the
-// call may move the stack they came from.
-ENativeResult CallWith(CNativeCall& call, SValue thisValue, std::span<const SValue> arguments)
+// Calls this function with the given this and arguments.
+ENativeResult CallWith(CNativeCall& call, const SValue& thisValue, std::span<const SValue> arguments)
 {
     SValue result;
-    if (!call.GetThread().Call(SValue(call.GetArgument(1)), thisValue, arguments, result))
+    if (!call.GetThread().Call(call.GetArgument(1), thisValue, arguments, result))
         return ENativeResult::Error;
     return ReturnOwned(call, result);
 }
 
-// f.call(this, arguments...)
+// f.call(this, arguments...): the arguments are passed on from this call's own.
 ENativeResult CallArguments(CNativeCall& call)
 {
-    std::vector<SValue> arguments;
-    for (uint32_t index = 3; index <= call.GetArgumentCount(); ++index)
-        arguments.push_back(call.GetArgument(index));
-    return CallWith(call, call.GetArgument(2), arguments);
+    return CallWith(call, call.GetArgument(2), {&call.GetArgument(2) + 1, call.GetArgumentCount() - 2});
 }
 
 // f.acall([this, arguments...])

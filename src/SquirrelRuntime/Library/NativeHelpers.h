@@ -60,8 +60,7 @@ private:
 };
 
 // Calls a script's callback with the root table as this, as a plain call from
-// the script would, and keeps its result in result. The function is a copy and the
-// arguments must not lie on the thread's stack, which the call may move.
+// the script would, and keeps its result in result.
 bool CallCallback(CThread& thread, SValue function, std::span<const SValue> arguments, CHeldValue& result);
 
 // Calls a predicate callback like CallCallback; bTrue tells whether it answered a

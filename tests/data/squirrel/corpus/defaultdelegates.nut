@@ -320,3 +320,10 @@ print([3, 2, 1].map(function(v) { return v * 2 })[0])
 //| native stack overflow
 //| native stack overflow
 //| 6
+
+//@ case: call passes its arguments on while the calls deepen and the stack grows
+function addOne(a, b) { return a + b }
+function deepCall(n) { local r = addOne.call(null, n, 1); if (n > 0) r += deepCall(n - 1); return r }
+print(deepCall(3000))
+//@ output:
+//| 4504501
