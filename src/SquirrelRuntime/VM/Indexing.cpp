@@ -318,6 +318,9 @@ bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValu
 {
     if (LookUp(thisValue, name, result))
         return true;
+    // A name means this.name, default delegate included, before the root table.
+    if (ELookUp method = LookUpDefaultDelegate(thread, thisValue, name, result); method != ELookUp::Missing)
+        return method == ELookUp::Found;
     CTable* pRoot = thread.RootTable();
     return (pRoot && LookUp(MakeValue(pRoot), name, result)) || MissingIndex(thread, name);
 }

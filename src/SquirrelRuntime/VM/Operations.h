@@ -29,8 +29,9 @@ bool MissingIndex(CThread& thread, const SValue& key);
 
 bool HasSlot(CThread& thread, const SValue& container, const SValue& key, bool& result);
 
-// A name that is not a local: read from this, then from the root table; written to
-// this when it has the slot, else to the root table, where the slot must exist.
+// A name that is not a local: read from this (as this.name reads it), then from the
+// root table; written to this when it has the slot, else to the root table, where
+// the slot must exist.
 bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValue& result);
 bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const SValue& value);
 

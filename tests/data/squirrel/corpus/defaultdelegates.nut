@@ -327,3 +327,13 @@ function deepCall(n) { local r = addOne.call(null, n, 1); if (n > 0) r += deepCa
 print(deepCall(3000))
 //@ output:
 //| 4504501
+
+//@ case: a name inside a method reads this first, its default delegate included, then the root table
+function keys() { return "global keys" }
+function lookups() { return typeof len + " " + keys().len() }
+local t = {lookups = lookups, len = "own slot"}
+print(t.lookups())
+print(lookups.call("abc"))
+//@ output:
+//| string 2
+//| function 11
