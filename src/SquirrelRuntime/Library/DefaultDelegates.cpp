@@ -1,5 +1,6 @@
 #include "Library/DefaultDelegates.h"
 
+#include "Library/FunctionLibrary.h"
 #include "Objects/Machine.h"
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
@@ -33,7 +34,11 @@ SDelegateParts PartsOf(ETag tag)
         return {ArrayDelegateEntries()};
     case ETag::Closure:
     case ETag::NativeClosure:
-        return {FunctionDelegateEntries()};
+        return {FunctionDelegateEntries(), ClosureBindingEntries()};
+    case ETag::Generator:
+        return {GeneratorDelegateEntries()};
+    case ETag::Thread:
+        return {ThreadDelegateEntries()};
     default: // null, userpointers and userdata have none
         return {};
     }

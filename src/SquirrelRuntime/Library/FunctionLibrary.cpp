@@ -1,5 +1,6 @@
 #include "Library/FunctionLibrary.h"
 
+#include "Library/NativeHelpers.h"
 #include "Objects/Array.h"
 #include "Objects/Closure.h"
 #include "Objects/Generator.h"
@@ -12,8 +13,6 @@
 #include "VM/StackInfo.h"
 #include "VM/Threads.h"
 
-#include "Engine/Text.h"
-
 #include <vector>
 
 namespace Tessel3D::Squirrel
@@ -21,22 +20,6 @@ namespace Tessel3D::Squirrel
 
 namespace
 {
-
-// Returns a value whose reference the native owns.
-ENativeResult ReturnOwned(CNativeCall& call, SValue owned)
-{
-    call.Return(owned);
-    call.GetThread().Machine().Release(owned);
-    return ENativeResult::Result;
-}
-
-ENativeResult ReturnText(CNativeCall& call, std::u16string_view text)
-{
-    CString* pText = CString::New(call.GetThread().Machine(), text);
-    if (!pText)
-        return call.ThrowError(u"out of memory");
-    return ReturnOwned(call, MakeValue(pText));
-}
 
 // The optional argument at index, or null.
 SValue OptionalArgument(const CNativeCall& call, uint32_t index)
@@ -85,7 +68,7 @@ ENativeResult Suspend(CNativeCall& call)
 
 ENativeResult GeneratorStatus(CNativeCall& call)
 {
-    return ReturnText(call, static_cast<const CGenerator*>(call.GetArgument(1).m_pObject)->StateName());
+    return ReturnString(call, static_cast<const CGenerator*>(call.GetArgument(1).m_pObject)->StateName());
 }
 
 CThreadObject& ThisThread(const CNativeCall& call)
@@ -121,7 +104,7 @@ ENativeResult ThreadWakeUpThrow(CNativeCall& call)
 
 ENativeResult ThreadStatus(CNativeCall& call)
 {
-    return ReturnText(call, ThreadStatusName(ThisThread(call).State()));
+    return ReturnString(call, ThreadStatusName(ThisThread(call).State()));
 }
 
 ENativeResult ThreadStackInfos(CNativeCall& call)
@@ -240,37 +223,6 @@ const SNativeEntry CLOSURE_BINDING_ENTRIES[] = {
 };
 
 } // namespace
-
-bool FindFunctionLibraryMethod(CThread& thread, const SValue& value, const SValue& key, SValue& result)
-{
-    std::span<const SNativeEntry> entries;
-    if (value.m_Tag == ETag::Generator)
-        entries = GENERATOR_ENTRIES;
-    else if (value.m_Tag == ETag::Thread)
-        entries = THREAD_ENTRIES;
-    else if (value.m_Tag == ETag::Closure || value.m_Tag == ETag::NativeClosure)
-        entries = CLOSURE_BINDING_ENTRIES;
-    if (key.m_Tag != ETag::String)
-        return false;
-    std::u16string_view name = static_cast<const CString*>(key.m_pObject)->Units();
-    CMachine& machine = thread.Machine();
-    for (const SNativeEntry& entry : entries)
-    {
-        if (Utf8ToUtf16(entry.m_pName) != name)
-            continue;
-        CTable* pHolder = CTable::New(machine);
-        bool bFound = pHolder && RegisterFunctions(thread, *pHolder, {&entry, 1}) && pHolder->Get(key);
-        if (bFound)
-        {
-            result = *pHolder->Get(key);
-            AddRef(result);
-        }
-        if (pHolder)
-            machine.Release(pHolder);
-        return bFound;
-    }
-    return false;
-}
 
 std::span<const SNativeEntry> CallStackEntries()
 {

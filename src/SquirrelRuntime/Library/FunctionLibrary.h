@@ -19,8 +19,4 @@ std::span<const SNativeEntry> ThreadDelegateEntries();
 // function.bindenv and function.getinfos.
 std::span<const SNativeEntry> ClosureBindingEntries();
 
-// The method under key of a generator, thread or closure from the lists above, as a
-// new native closure the caller owns; false when there is none.
-bool FindFunctionLibraryMethod(CThread& thread, const SValue& value, const SValue& key, SValue& result);
-
 } // namespace Tessel3D::Squirrel

@@ -1,5 +1,4 @@
 #include "Library/DefaultDelegates.h"
-#include "Library/FunctionLibrary.h"
 #include "Objects/Array.h"
 #include "Objects/Class.h"
 #include "Objects/Machine.h"
@@ -181,9 +180,7 @@ bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue
         break;
     }
     ELookUp method = LookUpDefaultDelegate(thread, container, *heldKey, result);
-    if (method != ELookUp::Missing)
-        return method == ELookUp::Found;
-    return FindFunctionLibraryMethod(thread, container, *heldKey, result) || MissingIndex(thread, *heldKey);
+    return method == ELookUp::Found || (method == ELookUp::Missing && MissingIndex(thread, *heldKey));
 }
 
 bool SetSlot(CThread& thread, const SValue& container, const SValue& key, const SValue& value)
