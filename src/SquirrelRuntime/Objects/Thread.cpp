@@ -23,6 +23,7 @@ CThreadObject* CThreadObject::New(CThread& creator, const SValue& function)
     if (creator.RootTable())
         pState->SetRootTable(creator.RootTable());
     pState->SetConstTable(creator.ConstTable());
+    pState->SetErrorHandler(creator.ErrorHandler());
     pState->m_bScriptThread = true;
     AddRef(function);
     return new (pMemory) CThreadObject(std::move(pState), function);
