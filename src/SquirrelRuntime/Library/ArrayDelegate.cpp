@@ -59,7 +59,7 @@ ENativeResult RemoveAt(CNativeCall& call, size_t index)
     for (size_t at = index; at + 1 < array.Size(); ++at)
         array.Set(machine, at, array.At(at + 1));
     array.Resize(machine, array.Size() - 1, SValue());
-    return call.Return(removed.Get());
+    return call.Return(*removed);
 }
 
 ENativeResult Pop(CNativeCall& call)
@@ -119,7 +119,7 @@ ENativeResult Reverse(CNativeCall& call)
     {
         CHeldValue first(machine, array.At(low));
         array.Set(machine, low, array.At(high - 1));
-        array.Set(machine, high - 1, first.Get());
+        array.Set(machine, high - 1, *first);
     }
     return ReturnThis(call);
 }
@@ -184,14 +184,14 @@ template <bool bWriteBack> ENativeResult MapElements(CNativeCall& call)
     for (size_t index = 0; index < array.Size(); ++index)
     {
         CHeldValue value(machine, array.At(index));
-        const SValue arguments[] = {value.Get(), SValue::FromInteger(int64_t(index)), call.GetArgument(1)};
+        const SValue arguments[] = {*value, SValue::FromInteger(int64_t(index)), call.GetArgument(1)};
         CHeldValue mapped(machine, SValue());
         if (!CallCallback(thread, function, {arguments, argumentCount}, mapped))
             return ENativeResult::Error;
         if (index < pTarget->Size())
-            pTarget->Set(machine, index, mapped.Get());
+            pTarget->Set(machine, index, *mapped);
     }
-    return call.Return(target.Get());
+    return call.Return(*target);
 }
 
 ENativeResult Reduce(CNativeCall& call)
@@ -211,11 +211,11 @@ ENativeResult Reduce(CNativeCall& call)
     for (; index < array.Size(); ++index)
     {
         CHeldValue value(machine, array.At(index));
-        const SValue arguments[] = {accumulated.Get(), value.Get()};
+        const SValue arguments[] = {*accumulated, *value};
         if (!CallCallback(thread, function, arguments, accumulated))
             return ENativeResult::Error;
     }
-    return call.Return(accumulated.Get());
+    return call.Return(*accumulated);
 }
 
 // A new array of the elements for which f(index, value) is true.
@@ -233,14 +233,14 @@ ENativeResult Filter(CNativeCall& call)
     for (size_t index = 0; index < array.Size(); ++index)
     {
         CHeldValue value(machine, array.At(index));
-        const SValue arguments[] = {SValue::FromInteger(int64_t(index)), value.Get()};
+        const SValue arguments[] = {SValue::FromInteger(int64_t(index)), *value};
         bool bKeep = false;
         if (!CallPredicate(thread, function, arguments, bKeep))
             return ENativeResult::Error;
-        if (bKeep && !pResult->Append(machine, value.Get()))
+        if (bKeep && !pResult->Append(machine, *value))
             return ReturnOutOfMemory(call);
     }
-    return call.Return(result.Get());
+    return call.Return(*result);
 }
 
 const SNativeEntry ARRAY_DELEGATE[] = {

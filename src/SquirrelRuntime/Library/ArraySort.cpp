@@ -81,7 +81,7 @@ private:
         CHeldValue held(m_Thread.Machine(), SValue());
         if (!CallCallback(m_Thread, *m_pCompare, arguments, held))
             return false;
-        const SValue& result = held.Get();
+        const SValue& result = *held;
         if (result.m_Tag == ETag::Integer)
             order = result.m_Integer;
         else if (result.m_Tag == ETag::Float)

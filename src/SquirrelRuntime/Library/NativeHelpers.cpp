@@ -60,7 +60,7 @@ bool CallPredicate(CThread& thread, SValue function, std::span<const SValue> arg
     CHeldValue verdict(thread.Machine(), SValue());
     if (!CallCallback(thread, function, arguments, verdict))
         return false;
-    bTrue = IsTruthy(verdict.Get());
+    bTrue = IsTruthy(*verdict);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // new objects, holding values across calls back into scripts.
 
 #include "Objects/Machine.h"
+#include "VM/Metamethods.h"
 #include "VM/NativeCall.h"
 
 #include <cstdint>
@@ -40,24 +41,6 @@ CArray& ArrayArgument(const CNativeCall& call, uint32_t index);
 // start and the optional end argument at startIndex of a slice of length elements:
 // negative values count from the end; false unless 0 <= start <= end <= length.
 bool SliceBounds(const CNativeCall& call, uint32_t startIndex, size_t length, size_t& start, size_t& end);
-
-// One reference to a value, kept while scripts run (they may drop every other
-// reference), released when the holder goes.
-class CHeldValue
-{
-public:
-    CHeldValue(CMachine& machine, const SValue& value) : m_Machine(machine), m_Value(value) { AddRef(m_Value); }
-    ~CHeldValue() { m_Machine.Release(m_Value); }
-    CHeldValue(const CHeldValue&) = delete;
-    CHeldValue& operator=(const CHeldValue&) = delete;
-
-    const SValue& Get() const { return m_Value; }
-    void Set(const SValue& value) { m_Machine.Assign(m_Value, value); }
-
-private:
-    CMachine& m_Machine;
-    SValue m_Value;
-};
 
 // Calls a script's callback with the root table as this, as a plain call from
 // the script would, and keeps its result in result.

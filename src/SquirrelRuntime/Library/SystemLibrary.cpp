@@ -51,7 +51,7 @@ ENativeResult Date(CNativeCall& call)
     for (const auto& [pName, value] : slots)
         if (!RegisterValue(thread, *pDate, pName, SValue::FromInteger(value)))
             return ReturnOutOfMemory(call);
-    return call.Return(date.Get());
+    return call.Return(*date);
 }
 
 const SNativeEntry SYSTEM_LIBRARY[] = {

@@ -95,7 +95,7 @@ template <bool bKeys> ENativeResult Listing(CNativeCall& call)
         if (!pList->Append(machine, bKeys ? entry.m_Key : entry.m_Value))
             return ReturnOutOfMemory(call);
     }
-    return call.Return(list.Get());
+    return call.Return(*list);
 }
 
 // A new table with the slots for which f(key, value) is true.
@@ -112,18 +112,18 @@ ENativeResult Filter(CNativeCall& call)
     // Held: the function may remove the key the walk resumes from.
     CHeldValue lastKey(machine, SValue());
     uint64_t state = 0;
-    while (std::optional<uint32_t> number = table.Next(state, lastKey.Get()))
+    while (std::optional<uint32_t> number = table.Next(state, *lastKey))
     {
         lastKey.Set(table.Entry(*number).m_Key);
         CHeldValue value(machine, table.Entry(*number).m_Value);
-        const SValue arguments[] = {lastKey.Get(), value.Get()};
+        const SValue arguments[] = {*lastKey, *value};
         bool bKeep = false;
         if (!CallPredicate(thread, call.GetArgument(2), arguments, bKeep))
             return ENativeResult::Error;
-        if (bKeep && pResult->NewSlot(machine, lastKey.Get(), value.Get()) != ESlotResult::Done)
+        if (bKeep && pResult->NewSlot(machine, *lastKey, *value) != ESlotResult::Done)
             return ReturnOutOfMemory(call);
     }
-    return call.Return(result.Get());
+    return call.Return(*result);
 }
 
 const SNativeEntry TABLE_DELEGATE[] = {

@@ -48,6 +48,11 @@ CHeldValue::~CHeldValue()
     m_Machine.Release(m_Value);
 }
 
+void CHeldValue::Set(const SValue& value)
+{
+    m_Machine.Assign(m_Value, value);
+}
+
 bool FindMetamethod(CMachine& machine, const SValue& object, EMetamethod metamethod, SValue& method)
 {
     switch (object.m_Tag)

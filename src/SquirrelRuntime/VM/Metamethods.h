@@ -25,6 +25,8 @@ public:
     CHeldValue& operator=(const CHeldValue&) = delete;
 
     const SValue& operator*() const { return m_Value; }
+    // Holds value instead, releasing the old one.
+    void Set(const SValue& value);
 
 private:
     CMachine& m_Machine;
