@@ -1,7 +1,8 @@
 #pragma once
 // Compiles and runs Squirrel source in one machine, as the host will: a root table
-// with a print function, uncaught errors and compile errors reported with the
-// host's texts. Every line printed or reported is collected.
+// with the standard libraries, print and error output through the machine's print
+// functions, uncaught errors and compile errors reported with the host's texts.
+// Every line printed or reported is collected.
 
 #include "Compiler/Compiler.h"
 #include "Library/BlobLibrary.h"

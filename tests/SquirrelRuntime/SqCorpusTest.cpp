@@ -102,7 +102,8 @@ TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
 INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
                          ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
                                            "constants", "safety", "generators", "threads", "string", "format", "regexp",
-                                           "blob", "io", "defaultdelegates", "baselib", "math", "system"));
+                                           "blob", "io", "defaultdelegates", "baselib", "math", "system", "delegation",
+                                           "metamethods", "weakrefs"));
 
 } // namespace
 } // namespace Tessel3D::Squirrel

@@ -15,7 +15,7 @@ namespace
 // libraries lists one part per library.
 struct SDelegateParts
 {
-    std::span<const SNativeEntry> m_Parts[2];
+    std::span<const SNativeEntry> m_Parts[3];
 };
 
 SDelegateParts PartsOf(ETag tag)
@@ -27,18 +27,24 @@ SDelegateParts PartsOf(ETag tag)
     case ETag::Bool:
         return {NumberDelegateEntries(tag)};
     case ETag::String:
-        return {StringDelegateEntries()};
+        return {StringDelegateEntries(), WeakRefMethod()};
     case ETag::Table:
-        return {TableDelegateEntries()};
+        return {TableDelegateEntries(), TableObjectMethods()};
     case ETag::Array:
-        return {ArrayDelegateEntries()};
+        return {ArrayDelegateEntries(), WeakRefMethod()};
     case ETag::Closure:
     case ETag::NativeClosure:
-        return {FunctionDelegateEntries(), ClosureBindingEntries()};
+        return {FunctionDelegateEntries(), ClosureBindingEntries(), WeakRefMethod()};
     case ETag::Generator:
-        return {GeneratorDelegateEntries()};
+        return {GeneratorDelegateEntries(), WeakRefMethod()};
     case ETag::Thread:
-        return {ThreadDelegateEntries()};
+        return {ThreadDelegateEntries(), WeakRefMethod()};
+    case ETag::Class:
+        return {ClassDelegateEntries()};
+    case ETag::Instance:
+        return {InstanceDelegateEntries()};
+    case ETag::WeakRef:
+        return {WeakRefDelegateEntries()};
     default: // null, userpointers and userdata have none
         return {};
     }
@@ -48,7 +54,10 @@ SDelegateParts PartsOf(ETag tag)
 CTable* MakeDelegate(CThread& thread, const SDelegateParts& parts)
 {
     CMachine& machine = thread.Machine();
-    CTable* pDelegate = CTable::New(machine, uint32_t(parts.m_Parts[0].size() + parts.m_Parts[1].size()));
+    size_t count = 0;
+    for (std::span<const SNativeEntry> part : parts.m_Parts)
+        count += part.size();
+    CTable* pDelegate = CTable::New(machine, uint32_t(count));
     bool bComplete = pDelegate != nullptr;
     for (std::span<const SNativeEntry> part : parts.m_Parts)
         bComplete = bComplete && RegisterFunctions(thread, *pDelegate, part);

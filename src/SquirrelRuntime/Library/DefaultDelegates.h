@@ -29,5 +29,12 @@ std::span<const SNativeEntry> StringDelegateEntries();
 std::span<const SNativeEntry> TableDelegateEntries();
 std::span<const SNativeEntry> ArrayDelegateEntries();
 std::span<const SNativeEntry> FunctionDelegateEntries();
+// setdelegate, getdelegate and weakref of tables.
+std::span<const SNativeEntry> TableObjectMethods();
+// weakref() of the other objects.
+std::span<const SNativeEntry> WeakRefMethod();
+std::span<const SNativeEntry> ClassDelegateEntries();
+std::span<const SNativeEntry> InstanceDelegateEntries();
+std::span<const SNativeEntry> WeakRefDelegateEntries();
 
 } // namespace Tessel3D::Squirrel
