@@ -6,6 +6,7 @@
 
 #include "Compiler/Compiler.h"
 #include "Library/BlobLibrary.h"
+#include "Library/CollectorLib.h"
 #include "Library/IoLibrary.h"
 #include "Library/StandardLibraries.h"
 #include "Library/StringLibrary.h"
@@ -20,6 +21,7 @@
 #include "Engine/Text.h"
 
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -33,7 +35,7 @@ class CScriptRunner
 public:
     static constexpr size_t MEMORY_LIMIT = size_t(64) << 20;
 
-    CScriptRunner()
+    explicit CScriptRunner(size_t memoryLimit = MEMORY_LIMIT) : m_Machine(memoryLimit)
     {
         // The machine's print and error functions, as the host's: one line each,
         // errors marked.
@@ -54,7 +56,8 @@ public:
         m_Machine.Release(pRoot);
         if (!RegisterBaseLibrary(*m_pThread, *pRoot) || !RegisterMathLibrary(*m_pThread, *pRoot) ||
             !RegisterSystemLibrary(*m_pThread, *pRoot) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
-            !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot))
+            !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot) ||
+            !RegisterFunctions(*m_pThread, *pRoot, CollectorFunctions()))
             throw std::runtime_error("the machine refused the libraries");
     }
 
@@ -88,6 +91,14 @@ public:
     CThread& Thread() { return *m_pThread; }
 
     std::vector<std::string> TakeOutput() { return std::exchange(m_Output, {}); }
+
+    CMachine& Machine() { return m_Machine; }
+    // Adds native functions to the thread's root table.
+    void Register(std::span<const SNativeEntry> entries)
+    {
+        if (!RegisterFunctions(*m_pThread, *m_pThread->RootTable(), entries))
+            throw std::runtime_error("the machine refused the functions");
+    }
 
     // Drops the thread and what the machine holds; the bytes still accounted
     // afterwards were leaked. What dying objects print (a standard stream passes what
@@ -131,7 +142,7 @@ private:
 
     static inline std::vector<std::string>* s_pOutput = nullptr;
 
-    CMachine m_Machine{MEMORY_LIMIT};
+    CMachine m_Machine;
     std::unique_ptr<CThread> m_pThread;
     std::vector<std::string> m_Output;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -13,7 +14,7 @@ CArray* CArray::New(CMachine& machine, size_t size)
     void* pMemory = machine.Memory().Allocate(sizeof(CArray));
     if (!pMemory)
         return nullptr;
-    CArray* pArray = new (pMemory) CArray();
+    CArray* pArray = new (pMemory) CArray(machine);
     if (!pArray->Resize(machine, size, SValue()))
     {
         Free(machine, pArray);
@@ -24,8 +25,7 @@ CArray* CArray::New(CMachine& machine, size_t size)
 
 void CArray::Free(CMachine& machine, CArray* pArray)
 {
-    for (const SValue& value : pArray->m_Values)
-        machine.Release(value);
+    pArray->ReleaseReferences(machine);
     machine.Memory().Give(pArray->m_Values.capacity() * sizeof(SValue));
     pArray->~CArray();
     machine.Memory().Free(pArray, sizeof(CArray));
@@ -71,6 +71,12 @@ bool CArray::Resize(CMachine& machine, size_t size, SValue fill)
         AddRef(fill);
     m_Values.resize(size, fill);
     return true;
+}
+
+void CArray::ReleaseReferences(CMachine& machine)
+{
+    for (SValue& value : m_Values)
+        machine.Release(std::exchange(value, SValue()));
 }
 
 bool CArray::Reserve(CMachine& machine, size_t capacity)

@@ -2,7 +2,7 @@
 // Arrays: a growable row of values. Capacity is taken from the machine's account
 // before it grows; a refused growth leaves the array as it was.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 
 #include <cstddef>
 #include <vector>
@@ -10,7 +10,7 @@
 namespace Tessel3D::Squirrel
 {
 
-class CArray : public SObject
+class CArray : public SCollectable
 {
 public:
     // An array of size nulls; the caller owns one reference. Null when the memory
@@ -32,8 +32,11 @@ public:
     // Shrinking releases the values cut off; growing fills with fill.
     bool Resize(CMachine& machine, size_t size, SValue fill);
 
+    // Drops every value, leaving nulls; the collector breaks cycles among garbage with it.
+    void ReleaseReferences(CMachine& machine);
+
 private:
-    CArray() : SObject(ETag::Array) {}
+    explicit CArray(CMachine& machine) : SCollectable(machine, ETag::Array) {}
 
     // Makes room for at least capacity values: twice the current capacity when
     // the limit allows, else exactly capacity.

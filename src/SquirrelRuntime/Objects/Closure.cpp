@@ -6,6 +6,7 @@
 #include "Objects/Prototype.h"
 
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -22,7 +23,7 @@ CClosure* CClosure::New(CMachine& machine, CPrototype* pPrototype)
         return nullptr;
     }
     ++pPrototype->m_RefCount;
-    CClosure* pClosure = new (pMemory) CClosure(pPrototype);
+    CClosure* pClosure = new (pMemory) CClosure(machine, pPrototype);
     pClosure->m_Outers.resize(pPrototype->m_Outers.size(), nullptr);
     pClosure->m_Defaults.resize(pPrototype->m_DefaultCount);
     return pClosure;
@@ -212,16 +213,22 @@ CNativeClosure* CNativeClosure::New(CMachine& machine, NativeFunction pFunction,
         AddRef(freeVariables[i]);
         new (&pFreeVariables[i]) SValue(freeVariables[i]);
     }
-    return new (pMemory) CNativeClosure(pFunction, std::move(name), pFreeVariables, uint32_t(freeVariables.size()));
+    return new (pMemory)
+        CNativeClosure(machine, pFunction, std::move(name), pFreeVariables, uint32_t(freeVariables.size()));
 }
 
 void CNativeClosure::Free(CMachine& machine, CNativeClosure* pClosure)
 {
     size_t size = sizeof(CNativeClosure) + pClosure->m_FreeVariableCount * sizeof(SValue);
-    for (const SValue& value : pClosure->FreeVariables())
-        machine.Release(value);
+    pClosure->ReleaseReferences(machine);
     pClosure->~CNativeClosure();
     machine.Memory().Free(pClosure, size);
+}
+
+void CNativeClosure::ReleaseReferences(CMachine& machine)
+{
+    for (uint32_t index = 0; index < m_FreeVariableCount; ++index)
+        machine.Release(std::exchange(m_pFreeVariables[index], SValue()));
 }
 
 bool CNativeClosure::SetParamsCheck(int32_t count, std::string_view mask)

@@ -4,7 +4,7 @@
 // made) and an optional bound environment that every call gets as this. A native
 // closure is a C++ function with the name stack levels show for it.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 
 #include <span>
 #include <string>
@@ -19,7 +19,7 @@ class CPrototype;
 class CNativeCall;
 class COuter;
 
-class CClosure : public SObject
+class CClosure : public SCollectable
 {
 public:
     // The closure holds a reference to the prototype; its free variables are not
@@ -60,7 +60,9 @@ public:
     void Disown() { m_pOwner = DISOWNED; }
 
 private:
-    explicit CClosure(CPrototype* pPrototype) : SObject(ETag::Closure), m_pPrototype(pPrototype) {}
+    CClosure(CMachine& machine, CPrototype* pPrototype) : SCollectable(machine, ETag::Closure), m_pPrototype(pPrototype)
+    {
+    }
     size_t ExtraBytes() const;
 
     CPrototype* m_pPrototype;
@@ -105,7 +107,7 @@ enum : uint32_t
 };
 uint32_t TypeBit(const SValue& value);
 
-class CNativeClosure : public SObject
+class CNativeClosure : public SCollectable
 {
 public:
     // Takes a reference to each free variable. Null when the memory limit refuses it.
@@ -117,6 +119,9 @@ public:
     const std::u16string& Name() const { return m_Name; }
     void SetName(std::u16string name) { m_Name = std::move(name); }
     std::span<const SValue> FreeVariables() const { return {m_pFreeVariables, m_FreeVariableCount}; }
+    // Drops the free variables, leaving nulls; the collector breaks cycles among
+    // garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
     // The manual's parameter policy: count > 0 is the exact number of arguments,
     // count < 0 the least number, 0 no check; this counts, free variables do not.
@@ -129,8 +134,9 @@ public:
     const std::vector<uint32_t>& TypeMasks() const { return m_TypeMasks; }
 
 private:
-    CNativeClosure(NativeFunction pFunction, std::u16string name, SValue* pFreeVariables, uint32_t freeVariableCount)
-        : SObject(ETag::NativeClosure), m_pFunction(pFunction), m_Name(std::move(name)),
+    CNativeClosure(CMachine& machine, NativeFunction pFunction, std::u16string name, SValue* pFreeVariables,
+                   uint32_t freeVariableCount)
+        : SCollectable(machine, ETag::NativeClosure), m_pFunction(pFunction), m_Name(std::move(name)),
           m_pFreeVariables(pFreeVariables), m_FreeVariableCount(freeVariableCount)
     {
     }

@@ -1,9 +1,11 @@
 #include "Objects/Machine.h"
 
+#include "Objects/Collector.h"
 #include "Objects/Table.h"
 #include "Objects/WeakRef.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -21,7 +23,10 @@ uint32_t SeedFor(const void* pMachine)
 
 } // namespace
 
-CMachine::CMachine(size_t hardLimit) : m_HashSeed(SeedFor(this)), m_Memory(hardLimit), m_InternSet(m_HashSeed) {}
+CMachine::CMachine(size_t hardLimit)
+    : m_HashSeed(SeedFor(this)), m_Memory(hardLimit, &m_bAttention), m_InternSet(m_HashSeed)
+{
+}
 
 void CMachine::Close()
 {
@@ -32,6 +37,8 @@ void CMachine::Close()
             Release(pDelegate);
         pDelegate = nullptr;
     }
+    CollectGarbage();
+    RunReleaseHooks();
 }
 
 void CMachine::Destroy(SObject* pObject)
@@ -78,19 +85,66 @@ void CMachine::ForgetWeakRef(SObject* pTarget)
     pTarget->m_Flags &= uint8_t(~OBJECT_HAS_WEAKREF);
 }
 
+size_t CMachine::CollectGarbage()
+{
+    size_t freed = CollectCycles(*this);
+    m_Memory.SetCollectionBaseline();
+    return freed;
+}
+
+bool CMachine::AtSafePoint()
+{
+    m_bAttention.store(false);
+    RunReleaseHooks();
+    if (m_Memory.TakeCollectionDue())
+        CollectGarbage();
+    if (m_InterruptBudget != 0 && --m_InterruptBudget == 0)
+        m_bInterruptRequested.store(true);
+    if (m_bInterruptRequested.exchange(false))
+        m_bInterrupting = true;
+    // A budget counts every safe point, and an interrupt refuses every one until it
+    // has unwound.
+    if (m_InterruptBudget != 0 || m_bInterrupting)
+        RaiseAttention();
+    return !m_bInterrupting;
+}
+
+void CMachine::SetInterruptBudget(uint64_t safePoints)
+{
+    m_InterruptBudget = safePoints;
+    if (safePoints != 0)
+        RaiseAttention();
+}
+
+void CMachine::RequestInterrupt()
+{
+    m_bInterruptRequested.store(true);
+    RaiseAttention();
+}
+
+void CMachine::LeaveApi()
+{
+    if (--m_ApiDepth != 0)
+        return;
+    m_bInterrupting = false;
+    RunReleaseHooks();
+}
+
 void CMachine::QueueReleaseHook(ReleaseHook pHook, void* pUserPointer, size_t size)
 {
     m_PendingHooks.push_back({pHook, pUserPointer, size});
+    RaiseAttention();
 }
 
 void CMachine::RunReleaseHooks()
 {
-    // A hook may release objects whose hooks join the queue; they run too.
+    // A hook may queue more (its native code can drop the last reference to another
+    // object); those run in this loop too.
     while (!m_PendingHooks.empty())
     {
-        SPendingHook hook = m_PendingHooks.front();
-        m_PendingHooks.erase(m_PendingHooks.begin());
-        hook.m_pHook(hook.m_pUserPointer, hook.m_Size);
+        std::vector<SPendingHook> hooks = std::exchange(m_PendingHooks, {});
+        for (const SPendingHook& hook : hooks)
+            hook.m_pHook(hook.m_pUserPointer, hook.m_Size);
     }
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The state every Squirrel thread of one machine shares: the memory account, the
 // intern set, the queue that destroys objects one after another, the default
-// delegates, the host's output functions and the state of the libraries.
+// delegates, the host's output functions and the state of the libraries, the
+// list of objects the cycle collector tracks, and what waits for a safe point
+// (release hooks, a collection, an interrupt).
 
+#include "Objects/Collectable.h"
 #include "Objects/Memory.h"
 #include "Objects/Object.h"
 #include "Objects/String.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -37,13 +41,16 @@ public:
     CMachine(const CMachine&) = delete;
     CMachine& operator=(const CMachine&) = delete;
 
-    // Releases what the machine itself holds (the default delegates); the
-    // threads must be gone. Afterwards no accounted byte should remain.
+    // Releases what the machine itself holds (the default delegates), collects the
+    // cycles that are left and runs the release hooks still waiting; the threads
+    // must be gone. Afterwards no accounted byte should remain.
     void Close();
 
     CMemory& Memory() { return m_Memory; }
     CInternSet& InternSet() { return m_InternSet; }
     uint32_t HashSeed() const { return m_HashSeed; }
+    // The head of the list of tracked objects (SCollectable).
+    STrackLinks& TrackedObjects() { return m_TrackedObjects; }
 
     // Drops one reference; an object whose count reaches zero is destroyed.
     void Release(const SValue& value)
@@ -70,10 +77,34 @@ public:
     void AddWeakRef(SObject* pTarget, CWeakRef* pWeakRef);
     void ForgetWeakRef(SObject* pTarget);
 
-    // Release hooks never run inside the destruction that triggers them (the
-    // hook could call back into a half-changed state); they wait for RunReleaseHooks.
+    // Frees the objects that only reference cycles keep alive; returns how many
+    // script-visible objects were freed.
+    size_t CollectGarbage();
+
+    // Safe points: the interpreter tests the flag at calls and backward jumps, so
+    // it costs one load while nothing waits.
+    bool NeedsAttention() const { return m_bAttention.load(std::memory_order_relaxed); }
+    // Runs what waited for a safe point: the release hooks, a collection the memory
+    // growth asked for, and one step of the interrupt budget. False when the
+    // running script must stop with "script interrupted".
+    bool AtSafePoint();
+    // The running script is interrupted after this many more safe points; 0 sets
+    // no budget.
+    void SetInterruptBudget(uint64_t safePoints);
+    // Interrupts the running script (or the next one) at its next safe point. Safe
+    // to call from any OS thread.
+    void RequestInterrupt();
+    // While an interrupt unwinds, no trap catches errors and every safe point
+    // refuses to go on; it ends when the outermost entry into the machine returns.
+    bool IsInterrupting() const { return m_bInterrupting; }
+
+    // Every call into the machine from native code is between these two.
+    void EnterApi() { ++m_ApiDepth; }
+    void LeaveApi();
+
+    // The hook runs at the next safe point or API exit, never inside the
+    // destruction that queued it, so it may call back into the machine.
     void QueueReleaseHook(ReleaseHook pHook, void* pUserPointer, size_t size);
-    // Runs the queued hooks, each once, including those queued meanwhile.
     void RunReleaseHooks();
     bool HasPendingReleaseHooks() const { return !m_PendingHooks.empty(); }
 
@@ -125,10 +156,13 @@ private:
     // zero. Those objects wait in a queue until the running destruction takes them,
     // so a long chain of containers is freed in a loop, never by recursion.
     void Destroy(SObject* pObject);
+    void RaiseAttention() { m_bAttention.store(true); }
 
     uint32_t m_HashSeed;
+    std::atomic<bool> m_bAttention = false;
     CMemory m_Memory;
     CInternSet m_InternSet;
+    STrackLinks m_TrackedObjects;
     std::vector<SObject*> m_PendingDestruction;
     bool m_bDestroying = false;
     CTable* m_DefaultDelegates[size_t(ETag::Outer) + 1] = {};
@@ -138,6 +172,10 @@ private:
     SNativeNesting m_NativeNesting;
     std::unordered_map<const SObject*, CWeakRef*> m_WeakRefs;
     std::vector<SPendingHook> m_PendingHooks;
+    uint64_t m_InterruptBudget = 0;
+    std::atomic<bool> m_bInterruptRequested = false;
+    bool m_bInterrupting = false;
+    uint32_t m_ApiDepth = 0;
 };
 
 } // namespace Tessel3D::Squirrel

@@ -1,9 +1,13 @@
 #pragma once
 // The machine's memory account. Object memory and container capacity are taken
 // from it before they are allocated; over the hard limit the growth is refused
-// and the caller reports "out of memory", with nothing changed.
+// and the caller reports "out of memory", with nothing changed. Growth past the
+// soft threshold raises the machine's attention flag, so a cycle collection runs at
+// the next safe point, never in the middle of an allocation.
 
+#include <atomic>
 #include <cstddef>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -11,7 +15,9 @@ namespace Tessel3D::Squirrel
 class CMemory
 {
 public:
-    explicit CMemory(size_t hardLimit) : m_HardLimit(hardLimit) {}
+    // pAttention is the machine's flag, raised when a collection falls due (an
+    // account of its own, without a machine, has none).
+    explicit CMemory(size_t hardLimit, std::atomic<bool>* pAttention = nullptr);
     CMemory(const CMemory&) = delete;
     CMemory& operator=(const CMemory&) = delete;
 
@@ -28,9 +34,20 @@ public:
     size_t Used() const { return m_Used; }
     size_t HardLimit() const { return m_HardLimit; }
 
+    // True once after the soft threshold was crossed.
+    bool TakeCollectionDue() { return std::exchange(m_bCollectionDue, false); }
+    // After a collection: the next one falls due when the memory in use doubles (at
+    // least MIN_GROWTH more), or earlier when it nears the hard limit.
+    void SetCollectionBaseline();
+
+    static constexpr size_t MIN_GROWTH = size_t(8) << 20;
+
 private:
     size_t m_Used = 0;
     size_t m_HardLimit;
+    size_t m_CollectAt;
+    bool m_bCollectionDue = false;
+    std::atomic<bool>* m_pAttention;
 };
 
 } // namespace Tessel3D::Squirrel

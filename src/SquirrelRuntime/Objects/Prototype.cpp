@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -13,15 +14,12 @@ CPrototype* CPrototype::New(CMachine& machine)
     void* pMemory = machine.Memory().Allocate(sizeof(CPrototype));
     if (!pMemory)
         return nullptr;
-    return new (pMemory) CPrototype();
+    return new (pMemory) CPrototype(machine);
 }
 
 void CPrototype::Free(CMachine& machine, CPrototype* pPrototype)
 {
-    for (const SValue& literal : pPrototype->m_Literals)
-        machine.Release(literal);
-    for (CPrototype* pFunction : pPrototype->m_Functions)
-        machine.Release(pFunction);
+    pPrototype->ReleaseReferences(machine);
     machine.Memory().Give(pPrototype->m_SealedBytes);
     pPrototype->~CPrototype();
     machine.Memory().Free(pPrototype, sizeof(CPrototype));
@@ -34,6 +32,14 @@ bool CPrototype::Seal(CMachine& machine)
         return false;
     m_SealedBytes = bytes;
     return true;
+}
+
+void CPrototype::ReleaseReferences(CMachine& machine)
+{
+    for (SValue& literal : m_Literals)
+        machine.Release(std::exchange(literal, SValue()));
+    for (CPrototype* pFunction : std::exchange(m_Functions, {}))
+        machine.Release(pFunction);
 }
 
 int32_t CPrototype::LineAt(uint32_t pc) const

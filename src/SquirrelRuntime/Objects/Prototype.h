@@ -3,7 +3,7 @@
 // to know (parameters, registers), with the line of every instruction for error
 // positions. The compiler builds it once; it never changes afterwards.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 #include "VM/Opcodes.h"
 
 #include <string>
@@ -14,7 +14,7 @@ namespace Tessel3D::Squirrel
 
 class CString;
 
-class CPrototype : public SObject
+class CPrototype : public SCollectable
 {
 public:
     // Where a free variable comes from when a closure is made: a register of the
@@ -52,6 +52,10 @@ public:
 
     int32_t LineAt(uint32_t pc) const;
 
+    // Drops the literals and nested functions; the collector breaks cycles among
+    // garbage with it (a literal from the constant table may be any object).
+    void ReleaseReferences(CMachine& machine);
+
     std::vector<SInstruction> m_Code;
     std::vector<SValue> m_Literals;       // each holds a reference
     std::vector<CPrototype*> m_Functions; // nested functions, each holding a reference
@@ -67,7 +71,7 @@ public:
     bool m_bGenerator = false; // the body yields: a call makes a generator
 
 private:
-    CPrototype() : SObject(ETag::Prototype) {}
+    explicit CPrototype(CMachine& machine) : SCollectable(machine, ETag::Prototype) {}
     size_t ContentBytes() const;
 
     size_t m_SealedBytes = 0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -76,7 +77,7 @@ CTable* CTable::New(CMachine& machine, uint32_t capacityHint)
     void* pMemory = machine.Memory().Allocate(sizeof(CTable));
     if (!pMemory)
         return nullptr;
-    CTable* pTable = new (pMemory) CTable();
+    CTable* pTable = new (pMemory) CTable(machine);
     if (capacityHint != 0 && !pTable->Rehash(machine, std::bit_ceil(std::min(capacityHint, MAX_CAPACITY))))
     {
         Free(machine, pTable);
@@ -87,16 +88,24 @@ CTable* CTable::New(CMachine& machine, uint32_t capacityHint)
 
 void CTable::Free(CMachine& machine, CTable* pTable)
 {
-    for (const SEntry& entry : pTable->m_Entries)
-    {
-        machine.Release(entry.m_Key);
-        machine.Release(entry.m_Value);
-    }
-    if (pTable->m_pDelegate)
-        machine.Release(pTable->m_pDelegate);
+    pTable->ReleaseReferences(machine);
     machine.Memory().Give(pTable->StorageBytes());
     pTable->~CTable();
     machine.Memory().Free(pTable, sizeof(CTable));
+}
+
+void CTable::ReleaseReferences(CMachine& machine)
+{
+    // Entries become tombstones, so the table stays consistent while releasing
+    // runs other objects' destruction.
+    for (SEntry& entry : m_Entries)
+    {
+        machine.Release(std::exchange(entry.m_Key, SValue()));
+        machine.Release(std::exchange(entry.m_Value, SValue()));
+    }
+    m_Count = 0;
+    if (CTable* pDelegate = std::exchange(m_pDelegate, nullptr))
+        machine.Release(pDelegate);
 }
 
 CTable* CTable::Clone(CMachine& machine) const

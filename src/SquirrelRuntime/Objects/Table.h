@@ -7,9 +7,10 @@
 // Keys are any value but null; NaN is refused as well. Keys are equal when their
 // kinds and values are: 1 and 1.0 are different keys, -0.0 and 0.0 the same one.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Tessel3D::Squirrel
@@ -23,7 +24,7 @@ enum class ESlotResult : uint8_t
     OutOfMemory,
 };
 
-class CTable : public SObject
+class CTable : public SCollectable
 {
 public:
     struct SEntry
@@ -68,8 +69,14 @@ public:
     const SEntry& Entry(uint32_t number) const { return m_Entries[number]; }
     uint32_t Epoch() const { return m_Epoch; }
 
+    // Every entry, tombstones included, for the collector's traversal.
+    std::span<const SEntry> Entries() const { return m_Entries; }
+    // Drops every key, value and the delegate, leaving an empty table; the
+    // collector breaks cycles among garbage with it.
+    void ReleaseReferences(CMachine& machine);
+
 private:
-    CTable() : SObject(ETag::Table) {}
+    explicit CTable(CMachine& machine) : SCollectable(machine, ETag::Table) {}
 
     std::optional<uint32_t> Find(const SValue& key) const;
     // Rebuilds the entries without tombstones and the index, for capacity entries.

@@ -1,0 +1,67 @@
+//@ case: a table that holds itself is freed by collectgarbage, which counts it
+local t = {}
+t.me <- t
+t = null
+print(collectgarbage())
+print(collectgarbage())
+//@ output:
+//| 1
+//| 0
+
+//@ case: a cycle through an array and a table frees both, with the function only the cycle held
+local t = {}
+local a = [t, function() { return 1 }]
+t.a <- a
+a = null
+t = null
+print(collectgarbage())
+//@ output:
+//| 3
+
+//@ case: a cycle still referenced from a local is in use and stays whole
+local keep = {}
+keep.me <- keep
+keep.inner <- [keep, "x"]
+print(collectgarbage())
+print(keep.me.inner[1])
+keep.me = null
+keep.inner = null
+//@ output:
+//| 0
+//| x
+
+//@ case: a cycle reachable from the root table stays until the root lets go of it
+// Registers of a running function keep what they last held, so the cycle is made
+// and dropped in functions of its own.
+function makeRing() { ::ring <- {}; ::ring.next <- {back = ::ring} }
+function dropRing() { delete ::ring }
+makeRing()
+print(collectgarbage())
+dropRing()
+print(collectgarbage())
+//@ output:
+//| 0
+//| 2
+
+//@ case: resurrectunreachable gives the garbage back instead of freeing it
+function lose() { local t = {name = "lost"}; t.me <- t }
+function printNames(objects) { foreach (object in objects) print(object.name) }
+print(resurrectunreachable())
+lose()
+local found = resurrectunreachable()
+print(typeof found)
+printNames(found)
+print(resurrectunreachable())
+found = null
+print(collectgarbage())
+//@ output:
+//| null
+//| array
+//| lost
+//| null
+//| 1
+
+//@ case: collectgarbage takes no arguments
+try collectgarbage(1) catch (e) print(e)
+//@ output:
+//| wrong number of parameters
