@@ -105,6 +105,7 @@ bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<cons
             m_Machine.Release(value);
         return bDone;
     }
+    m_Machine.EnterApi();
     m_Machine.Assign(m_Stack[calleeSlot], callee);
     m_Machine.Assign(m_Stack[calleeSlot + 1], thisValue);
     for (size_t index = 0; index < arguments.size(); ++index)
@@ -112,6 +113,7 @@ bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<cons
     bool bDone = CallValue(*this, calleeSlot, uint32_t(1 + arguments.size()), result);
     for (size_t slot = calleeSlot; slot < calleeSlot + 2 + arguments.size(); ++slot)
         m_Machine.Assign(m_Stack[slot], SValue());
+    m_Machine.LeaveApi();
     return bDone;
 }
 
@@ -152,6 +154,13 @@ bool CThread::ThrowText(std::u16string_view message)
         return Throw(MakeValue(m_pOutOfMemory));
     Throw(MakeValue(pMessage));
     m_Machine.Release(pMessage);
+    return false;
+}
+
+bool CThread::ThrowUncatchable(std::u16string_view message)
+{
+    ThrowText(message);
+    RecordErrorLevels();
     return false;
 }
 

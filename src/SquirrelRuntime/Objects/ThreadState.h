@@ -123,6 +123,9 @@ public:
     // interpreter keeps the running frame's pc current for that.
     bool Throw(const SValue& error);
     bool ThrowText(std::u16string_view message);
+    // An error no trap catches (the machine is interrupting); its stack levels are
+    // recorded at once.
+    bool ThrowUncatchable(std::u16string_view message);
 
 private:
     void RecordErrorLevels();

@@ -136,6 +136,13 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
     }
 }
 
+// A safe point found the machine's attention flag raised. Kept out of line, so the
+// dispatch loop pays only the flag test.
+[[gnu::noinline]] bool PassSafePoint(CThread& thread)
+{
+    return thread.Machine().AtSafePoint() || thread.ThrowUncatchable(u"script interrupted");
+}
+
 } // namespace
 
 bool Execute(CThread& thread)
@@ -171,11 +178,19 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     auto reg = [&](uint8_t index) -> SValue& { return stack[base + index]; };
     auto literal = [&](int32_t index) -> const SValue& { return pPrototype->m_Literals[size_t(index)]; };
     auto store = [&](uint8_t index, SValue owned) { StoreOwned(thread, base + index, owned); };
+    // Calls and backward jumps are the safe points: every loop and every recursion
+    // passes one.
+    auto jump = [&](int32_t offset)
+    {
+        pc += uint32_t(offset);
+        return offset >= 0 || !machine.NeedsAttention() || PassSafePoint(thread);
+    };
 
     // An error: continue at the innermost trap of this Execute (true), or leave it.
+    // An interrupt passes every trap.
     auto catchError = [&]
     {
-        if (thread.m_Traps.size() <= entryTraps)
+        if (thread.m_Traps.size() <= entryTraps || machine.IsInterrupting())
         {
             while (thread.m_Frames.size() > entryFrame)
                 PopFrame(thread);
@@ -307,12 +322,12 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             bOk = storeResult(TypeOfValue(thread, reg(instruction.m_B), result));
             break;
         case EOpcode::Jmp:
-            pc += uint32_t(instruction.m_D);
+            bOk = jump(instruction.m_D);
             break;
         case EOpcode::JTrue:
         case EOpcode::JFalse:
             if (IsTruthy(reg(a)) == (instruction.m_Op == EOpcode::JTrue))
-                pc += uint32_t(instruction.m_D);
+                bOk = jump(instruction.m_D);
             break;
         case EOpcode::PrepCall:
         {
@@ -339,6 +354,11 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         case EOpcode::Call:
         case EOpcode::TailCall:
         {
+            if (machine.NeedsAttention() && !PassSafePoint(thread))
+            {
+                bOk = false;
+                break;
+            }
             size_t resultSlot = instruction.m_C == NO_REGISTER ? CThread::NO_RESULT : base + instruction.m_C;
             ECallSetup setup = instruction.m_Op == EOpcode::TailCall
                                    ? SetUpTailCall(thread, base + a, instruction.m_B)
