@@ -27,6 +27,10 @@ TEST(SqInterruptTest, TheBudgetEndsEndlessScriptsPastEveryTrap)
         {"calls in a loop", "function f(x) { return x }\nwhile (true) f(1)"},
         {"a trap around the loop", "try { while (true) {} } catch (e) { print(\"caught \" + e) }"},
         {"a trap inside the loop", "while (true) { try { local x = 1 } catch (e) { print(e) } }"},
+        {"a generator", "function g() { while (true) yield 1 }\nforeach (v in g()) {}"},
+        {"a thread",
+         "local t = newthread(function() { while (true) {} })\ntry t.call() catch (e) print(\"caught \" + e)"},
+        {"tail calls", "function f(n) { return f(n + 1) }\nf(0)"},
         {"a trap in a function",
          "function spin() { while (true) {} }\nwhile (true) { try spin() catch (e) print(\"caught \" + e) }"},
     };

@@ -67,14 +67,19 @@ void CClosure::Free(CMachine& machine, CClosure* pClosure)
         machine.Release(pClosure->m_pOwnerBase);
     machine.Memory().Give(pClosure->ExtraBytes());
     machine.Release(pClosure->m_pPrototype);
-    for (COuter* pOuter : pClosure->m_Outers)
-        if (pOuter)
-            machine.Release(pOuter);
-    for (const SValue& value : pClosure->m_Defaults)
-        machine.Release(value);
-    machine.Release(pClosure->m_Environment);
+    pClosure->ReleaseReferences(machine);
     pClosure->~CClosure();
     machine.Memory().Free(pClosure, sizeof(CClosure));
+}
+
+void CClosure::ReleaseReferences(CMachine& machine)
+{
+    for (COuter*& pOuter : m_Outers)
+        if (COuter* pReleased = std::exchange(pOuter, nullptr))
+            machine.Release(pReleased);
+    for (SValue& value : m_Defaults)
+        machine.Release(std::exchange(value, SValue()));
+    machine.Release(std::exchange(m_Environment, SValue()));
 }
 
 CClosure* CClosure::BindEnvironment(CMachine& machine, const SValue& environment) const

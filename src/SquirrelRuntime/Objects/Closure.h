@@ -35,6 +35,8 @@ public:
 
     size_t OuterCount() const { return m_Outers.size(); }
     COuter& Outer(size_t index) const { return *m_Outers[index]; }
+    // Null until the closure's maker set it.
+    COuter* OuterOrNull(size_t index) const { return m_Outers[index]; }
     // Takes a reference to the outer.
     void SetOuter(size_t index, COuter* pOuter);
 
@@ -58,6 +60,10 @@ public:
     CClass* OwnerBase() const { return m_pOwnerBase; }
     void SetOwner(CMachine& machine, const void* pOwner, CClass* pOwnerBase);
     void Disown() { m_pOwner = DISOWNED; }
+
+    // Drops the free variables, defaults and environment, keeping the prototype;
+    // the collector breaks cycles among garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
 private:
     CClosure(CMachine& machine, CPrototype* pPrototype) : SCollectable(machine, ETag::Closure), m_pPrototype(pPrototype)

@@ -2,9 +2,12 @@
 
 #include "Objects/Array.h"
 #include "Objects/Closure.h"
+#include "Objects/Generator.h"
 #include "Objects/Machine.h"
+#include "Objects/Outer.h"
 #include "Objects/Prototype.h"
 #include "Objects/Table.h"
+#include "Objects/Thread.h"
 
 #include <vector>
 
@@ -38,16 +41,22 @@ template <typename Action> bool WithTrackedKind(SObject& object, Action&& action
     case ETag::Prototype:
         action(static_cast<CPrototype&>(object));
         return true;
+    case ETag::Outer:
+        action(static_cast<COuter&>(object));
+        return true;
+    case ETag::Generator:
+        action(static_cast<CGenerator&>(object));
+        return true;
+    case ETag::Thread:
+        action(static_cast<CThreadObject&>(object));
+        return true;
     case ETag::String: // holds no references
         return false;
     // Kinds whose objects are not built yet; each adds its case when it is.
-    case ETag::Generator:
-    case ETag::Thread:
     case ETag::Class:
     case ETag::Instance:
     case ETag::WeakRef:
     case ETag::UserData:
-    case ETag::Outer:
         return false;
     case ETag::Null: // values without an object
     case ETag::Bool:
@@ -86,6 +95,12 @@ template <typename Visit> void VisitChildren(const CArray& array, Visit& visit)
 template <typename Visit> void VisitChildren(const CClosure& closure, Visit& visit)
 {
     visit(closure.Prototype());
+    for (size_t index = 0; index < closure.OuterCount(); ++index)
+        if (COuter* pOuter = closure.OuterOrNull(index))
+            visit(*pOuter);
+    for (const SValue& value : closure.Defaults())
+        VisitValue(value, visit);
+    VisitValue(closure.Environment(), visit);
 }
 
 template <typename Visit> void VisitChildren(const CNativeClosure& closure, Visit& visit)
@@ -102,16 +117,70 @@ template <typename Visit> void VisitChildren(const CPrototype& prototype, Visit&
         visit(*pFunction);
 }
 
-// Breaking the cycles: a garbage object drops the references that can lead back
-// to it. What is left keeps the object consistent until its count reaches zero.
-template <typename Kind> void ReleaseChildren(CMachine& machine, Kind& object)
+// An open outer reads a slot of a stack whose owner counts the value; only a closed
+// one holds a reference.
+template <typename Visit> void VisitChildren(const COuter& outer, Visit& visit)
 {
-    object.ReleaseReferences(machine);
+    VisitValue(outer.ClosedValue(), visit);
 }
 
-// A closure keeps its prototype: a prototype leads back only through its
-// literals, which it drops itself when it is garbage too.
-void ReleaseChildren(CMachine&, CClosure&) {}
+template <typename Visit> void VisitChildren(const CGenerator& generator, Visit& visit)
+{
+    visit(generator.Closure());
+    for (const SValue& value : generator.m_Registers)
+        VisitValue(value, visit);
+    for (COuter* pOuter : generator.m_Outers.Outers())
+        visit(*pOuter);
+}
+
+template <typename Visit> void VisitChildren(const CThreadObject& thread, Visit& visit)
+{
+    VisitValue(thread.Function(), visit);
+    const CThread& state = thread.State();
+    for (const SValue& value : state.m_Stack)
+        VisitValue(value, visit);
+    for (const SFrame& frame : state.m_Frames)
+    {
+        visit(*frame.m_pCallee);
+        if (frame.m_pGenerator)
+            visit(*frame.m_pGenerator);
+    }
+    for (COuter* pOuter : state.m_OpenOuters.Outers())
+        visit(*pOuter);
+    if (CTable* pRoot = state.RootTable())
+        visit(*pRoot);
+    if (CTable* pConstants = state.ConstTable())
+        visit(*pConstants);
+    VisitValue(state.LastError(), visit);
+    VisitValue(state.m_SuspendValue, visit);
+}
+
+// What is in use reaches further than the counted references: a live closure
+// reads the value of an open outer, so that value is in use too.
+template <typename Kind, typename Visit> void VisitReachable(const Kind& object, Visit& visit)
+{
+    VisitChildren(object, visit);
+}
+
+template <typename Visit> void VisitReachable(const COuter& outer, Visit& visit)
+{
+    VisitValue(outer.CurrentValue(), visit);
+}
+
+// Before anything lets go: free variables open on a garbage generator's or
+// thread's stack close with their values, so a live closure sharing one still
+// reads what it read before, and garbage ones drop their values with the rest.
+template <typename Kind> void CloseFreeVariables(CMachine&, Kind&) {}
+
+void CloseFreeVariables(CMachine& machine, CGenerator& generator)
+{
+    generator.Kill(machine);
+}
+
+void CloseFreeVariables(CMachine& machine, CThreadObject& thread)
+{
+    thread.State().m_OpenOuters.CloseFrom(machine, 0);
+}
 
 bool IsScriptVisible(const SObject& object)
 {
@@ -159,7 +228,7 @@ std::vector<SCollectable*> FindGarbage(CMachine& machine)
                        {
                            SCollectable* pNext = pending.back();
                            pending.pop_back();
-                           WithTrackedKind(*pNext, [&](auto& kind) { VisitChildren(kind, reach); });
+                           WithTrackedKind(*pNext, [&](auto& kind) { VisitReachable(kind, reach); });
                        }
                    });
 
@@ -186,8 +255,13 @@ size_t CollectCycles(CMachine& machine)
         ++pObject->m_RefCount;
         visible += IsScriptVisible(*pObject) ? 1 : 0;
     }
+    // Breaking the cycles: each garbage object drops the references that can lead
+    // back to it, keeping what it needs to stay consistent until it is freed (a
+    // closure its prototype, a generator its closure, a thread its frames).
     for (SCollectable* pObject : garbage)
-        WithTrackedKind(*pObject, [&](auto& kind) { ReleaseChildren(machine, kind); });
+        WithTrackedKind(*pObject, [&](auto& kind) { CloseFreeVariables(machine, kind); });
+    for (SCollectable* pObject : garbage)
+        WithTrackedKind(*pObject, [&](auto& kind) { kind.ReleaseReferences(machine); });
     for (SCollectable* pObject : garbage)
         machine.Release(pObject);
     return visible;

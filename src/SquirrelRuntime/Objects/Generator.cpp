@@ -4,6 +4,7 @@
 #include "Objects/Machine.h"
 
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -19,7 +20,7 @@ CGenerator* CGenerator::New(CMachine& machine, CClosure* pClosure, size_t regist
         return nullptr;
     }
     ++pClosure->m_RefCount;
-    CGenerator* pGenerator = new (pMemory) CGenerator(pClosure);
+    CGenerator* pGenerator = new (pMemory) CGenerator(machine, pClosure);
     pGenerator->m_Registers.resize(registerCount);
     return pGenerator;
 }
@@ -27,12 +28,17 @@ CGenerator* CGenerator::New(CMachine& machine, CClosure* pClosure, size_t regist
 void CGenerator::Free(CMachine& machine, CGenerator* pGenerator)
 {
     pGenerator->Kill(machine);
-    for (const SValue& value : pGenerator->m_Registers)
-        machine.Release(value);
+    pGenerator->ReleaseReferences(machine);
     machine.Memory().Give(pGenerator->m_Registers.size() * sizeof(SValue));
     machine.Release(pGenerator->m_pClosure);
     pGenerator->~CGenerator();
     machine.Memory().Free(pGenerator, sizeof(CGenerator));
+}
+
+void CGenerator::ReleaseReferences(CMachine& machine)
+{
+    for (SValue& value : m_Registers)
+        machine.Release(std::exchange(value, SValue()));
 }
 
 std::u16string_view CGenerator::StateName() const

@@ -3,7 +3,7 @@
 // is suspended its registers, pc, catch traps and open free variables live here;
 // while it runs they are on the stack of the thread that resumed it.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 #include "Objects/Outer.h"
 
 #include <string_view>
@@ -21,7 +21,7 @@ enum class EGeneratorState : uint8_t
     Dead,
 };
 
-class CGenerator : public SObject
+class CGenerator : public SCollectable
 {
 public:
     // A trap of the saved frame, with its error register relative to the frame.
@@ -49,6 +49,9 @@ public:
 
     // Ends it: it can never be resumed again, and its free variables are closed.
     void Kill(CMachine& machine);
+    // Drops the saved registers, leaving nulls (after Kill, so the free variables
+    // closed with their values); the collector breaks cycles among garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
     std::vector<SValue> m_Registers;
     std::vector<SSavedTrap> m_Traps;
@@ -56,7 +59,7 @@ public:
     uint32_t m_Pc = 0;
 
 private:
-    explicit CGenerator(CClosure* pClosure) : SObject(ETag::Generator), m_pClosure(pClosure) {}
+    CGenerator(CMachine& machine, CClosure* pClosure) : SCollectable(machine, ETag::Generator), m_pClosure(pClosure) {}
 
     CClosure* m_pClosure;
     EGeneratorState m_State = EGeneratorState::Suspended;

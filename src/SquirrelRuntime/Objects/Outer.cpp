@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -13,14 +14,19 @@ COuter* COuter::New(CMachine& machine, std::vector<SValue>* pStack, size_t slot)
     void* pMemory = machine.Memory().Allocate(sizeof(COuter));
     if (!pMemory)
         return nullptr;
-    return new (pMemory) COuter(pStack, slot);
+    return new (pMemory) COuter(machine, pStack, slot);
 }
 
 void COuter::Free(CMachine& machine, COuter* pOuter)
 {
-    machine.Release(pOuter->m_Closed);
+    pOuter->ReleaseReferences(machine);
     pOuter->~COuter();
     machine.Memory().Free(pOuter, sizeof(COuter));
+}
+
+void COuter::ReleaseReferences(CMachine& machine)
+{
+    machine.Release(std::exchange(m_Closed, SValue()));
 }
 
 void COuter::Close()

@@ -5,15 +5,16 @@
 // fix-up. When the variable's scope ends the outer is closed: the value moves into
 // the outer itself and lives on as long as a closure refers to it.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace Tessel3D::Squirrel
 {
 
-class COuter : public SObject
+class COuter : public SCollectable
 {
 public:
     // An open outer for slot of stack; the caller owns one reference. Null when the
@@ -32,9 +33,18 @@ public:
     }
     // Takes a copy of the current value and detaches from the stack.
     void Close();
+    // The value a closed outer holds (the reference it counts); null while open.
+    const SValue& ClosedValue() const { return m_Closed; }
+    // The value the outer reads, open or closed.
+    const SValue& CurrentValue() const { return m_pStack ? (*m_pStack)[m_Slot] : m_Closed; }
+    // Drops the closed value; the collector breaks cycles among garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
 private:
-    COuter(std::vector<SValue>* pStack, size_t slot) : SObject(ETag::Outer), m_pStack(pStack), m_Slot(slot) {}
+    COuter(CMachine& machine, std::vector<SValue>* pStack, size_t slot)
+        : SCollectable(machine, ETag::Outer), m_pStack(pStack), m_Slot(slot)
+    {
+    }
 
     std::vector<SValue>* m_pStack;
     size_t m_Slot;
@@ -54,6 +64,7 @@ public:
     // at stack with their slots less shift; and the reverse for a resume.
     void MoveFrom(size_t slot, COpenOuters& other, std::vector<SValue>* pStack, size_t shiftDown, size_t shiftUp);
     bool Empty() const { return m_Outers.empty(); }
+    std::span<COuter* const> Outers() const { return m_Outers; }
 
 private:
     std::vector<COuter*> m_Outers;

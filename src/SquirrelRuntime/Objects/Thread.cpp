@@ -3,6 +3,7 @@
 #include "Objects/Machine.h"
 
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -26,7 +27,7 @@ CThreadObject* CThreadObject::New(CThread& creator, const SValue& function)
     pState->SetErrorHandler(creator.ErrorHandler());
     pState->m_bScriptThread = true;
     AddRef(function);
-    return new (pMemory) CThreadObject(std::move(pState), function);
+    return new (pMemory) CThreadObject(machine, std::move(pState), function);
 }
 
 void CThreadObject::Free(CMachine& machine, CThreadObject* pThread)
@@ -36,6 +37,12 @@ void CThreadObject::Free(CMachine& machine, CThreadObject* pThread)
     machine.Release(pThread->m_Function);
     pThread->~CThreadObject();
     machine.Memory().Free(pThread, sizeof(CThreadObject));
+}
+
+void CThreadObject::ReleaseReferences(CMachine& machine)
+{
+    m_pState->ReleaseValues();
+    machine.Release(std::exchange(m_Function, SValue()));
 }
 
 } // namespace Tessel3D::Squirrel

@@ -2,7 +2,7 @@
 // A thread that scripts make with newthread: a thread state of its own (stack,
 // frames, root and constant tables) and the function that call starts.
 
-#include "Objects/Object.h"
+#include "Objects/Collectable.h"
 #include "Objects/ThreadState.h"
 
 #include <memory>
@@ -10,7 +10,7 @@
 namespace Tessel3D::Squirrel
 {
 
-class CThreadObject : public SObject
+class CThreadObject : public SCollectable
 {
 public:
     // A new idle thread running function, with the root and constant tables of
@@ -19,11 +19,15 @@ public:
     static void Free(CMachine& machine, CThreadObject* pThread);
 
     CThread& State() { return *m_pState; }
+    const CThread& State() const { return *m_pState; }
     const SValue& Function() const { return m_Function; }
+    // Drops the function and the values of the state; the collector breaks cycles
+    // among garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
 private:
-    CThreadObject(std::unique_ptr<CThread> pState, const SValue& function)
-        : SObject(ETag::Thread), m_pState(std::move(pState)), m_Function(function)
+    CThreadObject(CMachine& machine, std::unique_ptr<CThread> pState, const SValue& function)
+        : SCollectable(machine, ETag::Thread), m_pState(std::move(pState)), m_Function(function)
     {
     }
 

@@ -11,6 +11,7 @@
 #include "VM/StackGuard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -117,6 +118,14 @@ bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<cons
     return bDone;
 }
 
+void CThread::ReleaseValues()
+{
+    for (SValue& value : m_Stack)
+        m_Machine.Release(std::exchange(value, SValue()));
+    m_Machine.Release(std::exchange(m_LastError, SValue()));
+    m_Machine.Release(std::exchange(m_SuspendValue, SValue()));
+}
+
 bool CThread::EnsureStack(size_t end)
 {
     if (end <= m_Stack.size())
@@ -142,7 +151,7 @@ size_t CThread::StackTop() const
 bool CThread::Throw(const SValue& error)
 {
     m_Machine.Assign(m_LastError, error);
-    if (m_Traps.empty())
+    if (m_Traps.empty() || m_Machine.IsInterrupting())
         RecordErrorLevels();
     return false;
 }
@@ -154,13 +163,6 @@ bool CThread::ThrowText(std::u16string_view message)
         return Throw(MakeValue(m_pOutOfMemory));
     Throw(MakeValue(pMessage));
     m_Machine.Release(pMessage);
-    return false;
-}
-
-bool CThread::ThrowUncatchable(std::u16string_view message)
-{
-    ThrowText(message);
-    RecordErrorLevels();
     return false;
 }
 

@@ -97,6 +97,10 @@ public:
     bool Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result);
 
     const SValue& LastError() const { return m_LastError; }
+    // Drops the values on the stack and the error and suspend values, leaving
+    // nulls; the collector breaks cycles through a garbage thread with it (after
+    // closing its free variables). The frames stay, so the thread can still be freed.
+    void ReleaseValues();
     const std::vector<SStackLevel>& ErrorLevels() const { return m_ErrorLevels; }
 
     // For the interpreter and native functions.
@@ -119,17 +123,14 @@ public:
     // The first stack slot free above the running frame.
     size_t StackTop() const;
     // Sets the error; always false, so failing paths can return it. When no trap
-    // can catch it, the stack levels it was raised through are recorded; the
-    // interpreter keeps the running frame's pc current for that.
+    // can catch it (there is none, or the machine is interrupting), the stack
+    // levels it was raised through are recorded; the interpreter keeps the running
+    // frame's pc current for that.
     bool Throw(const SValue& error);
     bool ThrowText(std::u16string_view message);
-    // An error no trap catches (the machine is interrupting); its stack levels are
-    // recorded at once.
-    bool ThrowUncatchable(std::u16string_view message);
 
 private:
     void RecordErrorLevels();
-
     CMachine& m_Machine;
     CTable* m_pRootTable = nullptr;
     CTable* m_pConstTable = nullptr;

@@ -140,7 +140,7 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
 // dispatch loop pays only the flag test.
 [[gnu::noinline]] bool PassSafePoint(CThread& thread)
 {
-    return thread.Machine().AtSafePoint() || thread.ThrowUncatchable(u"script interrupted");
+    return thread.Machine().AtSafePoint() || thread.ThrowText(u"script interrupted");
 }
 
 } // namespace
@@ -192,6 +192,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     {
         if (thread.m_Traps.size() <= entryTraps || machine.IsInterrupting())
         {
+
             while (thread.m_Frames.size() > entryFrame)
                 PopFrame(thread);
             return false;

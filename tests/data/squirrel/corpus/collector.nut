@@ -61,6 +61,47 @@ print(collectgarbage())
 //| null
 //| 1
 
+//@ case: a function that captured itself as a free variable is freed
+function selfish() { local f = null; f = function() { return f } }
+selfish()
+print(collectgarbage())
+//@ output:
+//| 1
+
+//@ case: a generator whose parameter holds the table that holds it
+function holding(box) { while (true) yield box }
+function makeHeld() { local box = {}; box.g <- holding(box); resume box.g }
+makeHeld()
+print(collectgarbage())
+//@ output:
+//| 2
+
+//@ case: a suspended thread whose stack holds the table that holds it
+function makeSuspended() {
+    local box = {}
+    box.t <- newthread(function(b) { suspend(b.len()) })
+    box.len <- function() { return 7 }
+    print(box.t.call(box))
+}
+makeSuspended()
+print(collectgarbage())
+//@ output:
+//| 7
+//| 4
+
+//@ case: a live function sharing a free variable of a garbage generator still reads its value
+function counter() { local n = 0; ::peek <- function() { return n }; while (true) { n++; yield n } }
+function startCounter() { local box = {}; box.me <- box; box.g <- counter(); resume box.g; resume box.g }
+startCounter()
+print(collectgarbage())
+print(peek())
+delete ::peek
+print(collectgarbage())
+//@ output:
+//| 2
+//| 2
+//| 0
+
 //@ case: collectgarbage takes no arguments
 try collectgarbage(1) catch (e) print(e)
 //@ output:
