@@ -7,6 +7,7 @@
 #include "Objects/Closure.h"
 #include "Objects/Collector.h"
 #include "Objects/Prototype.h"
+#include "Objects/WeakRef.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,19 @@ TEST_F(SqCollectorTest, ReferencesHeldByNativeCodeKeepWholeCyclesAlive)
 
     m_Machine.Release(pHeld);
     EXPECT_EQ(m_Machine.CollectGarbage(), 3u);
+}
+
+TEST_F(SqCollectorTest, WeakReferencesToGarbageAreNulled)
+{
+    CTable* pTable = CTable::New(m_Machine);
+    pTable->NewSlot(m_Machine, SValue::FromInteger(0), MakeValue(pTable));
+    CWeakRef* pWeakRef = CWeakRef::Of(m_Machine, pTable);
+    ASSERT_NE(pWeakRef, nullptr);
+    m_Machine.Release(pTable);
+    EXPECT_EQ(pWeakRef->Target().m_pObject, pTable);
+    EXPECT_EQ(m_Machine.CollectGarbage(), 1u);
+    EXPECT_TRUE(pWeakRef->Target().IsNull());
+    m_Machine.Release(pWeakRef);
 }
 
 TEST_F(SqCollectorTest, ResurrectionGivesTheGarbageBackAndFreesNothing)

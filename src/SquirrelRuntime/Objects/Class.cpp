@@ -5,6 +5,7 @@
 #include "Objects/Table.h"
 
 #include <new>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -26,7 +27,7 @@ CClass* CClass::New(CMachine& machine, CClass* pBase)
         return nullptr;
     if (pBase)
         ++pBase->m_RefCount;
-    CClass* pClass = new (pMemory) CClass(pBase);
+    CClass* pClass = new (pMemory) CClass(machine, pBase);
     pClass->m_pIndex = CTable::New(machine);
     if (!pClass->m_pIndex || (pBase && !pClass->CopyMembersOf(machine, *pBase)))
     {
@@ -46,24 +47,29 @@ bool CClass::CopyMembersOf(CMachine& machine, const CClass& base)
     return true;
 }
 
-void CClass::Free(CMachine& machine, CClass* pClass)
+void CClass::ReleaseReferences(CMachine& machine)
 {
-    for (const SMember& member : pClass->m_Members)
+    for (SMember& member : m_Members)
     {
         // Methods that outlive their class must not be taken as its methods later.
         if (member.m_Value.m_Tag == ETag::Closure)
         {
             CClosure* pClosure = static_cast<CClosure*>(member.m_Value.m_pObject);
-            if (pClosure->Owner() == pClass)
+            if (pClosure->Owner() == this)
                 pClosure->Disown();
         }
-        machine.Release(member.m_Key);
-        machine.Release(member.m_Value);
-        machine.Release(member.m_Attributes);
+        machine.Release(std::exchange(member.m_Key, SValue()));
+        machine.Release(std::exchange(member.m_Value, SValue()));
+        machine.Release(std::exchange(member.m_Attributes, SValue()));
     }
+    machine.Release(std::exchange(m_Attributes, SValue()));
+}
+
+void CClass::Free(CMachine& machine, CClass* pClass)
+{
+    pClass->ReleaseReferences(machine);
     machine.Memory().Give(pClass->m_Members.size() * sizeof(SMember) +
                           pClass->m_FieldMembers.size() * sizeof(uint32_t));
-    machine.Release(pClass->m_Attributes);
     if (pClass->m_pIndex)
         machine.Release(pClass->m_pIndex);
     if (pClass->m_pBase)
@@ -206,7 +212,7 @@ CInstance* CInstance::New(CMachine& machine, CClass& cls)
         return nullptr;
     }
     ++cls.m_RefCount;
-    CInstance* pInstance = new (pMemory) CInstance(&cls);
+    CInstance* pInstance = new (pMemory) CInstance(machine, &cls);
     pInstance->m_Fields.resize(fieldCount);
     for (uint32_t field = 0; field < fieldCount; ++field)
     {
@@ -218,12 +224,17 @@ CInstance* CInstance::New(CMachine& machine, CClass& cls)
     return pInstance;
 }
 
+void CInstance::ReleaseReferences(CMachine& machine)
+{
+    for (SValue& value : m_Fields)
+        machine.Release(std::exchange(value, SValue()));
+}
+
 void CInstance::Free(CMachine& machine, CInstance* pInstance)
 {
     if (pInstance->m_pReleaseHook)
         machine.QueueReleaseHook(pInstance->m_pReleaseHook, pInstance->m_pUserPointer, 0);
-    for (const SValue& value : pInstance->m_Fields)
-        machine.Release(value);
+    pInstance->ReleaseReferences(machine);
     machine.Memory().Give(pInstance->m_Fields.size() * sizeof(SValue));
     machine.Release(pInstance->m_pClass);
     pInstance->~CInstance();

@@ -8,9 +8,9 @@
 // An instance has its class, its field values and, for native code, a user
 // pointer with a release hook that runs once after the instance died.
 
+#include "Objects/Collectable.h"
 #include "Objects/Machine.h"
 #include "Objects/MetamethodNames.h"
-#include "Objects/Object.h"
 
 #include <array>
 #include <vector>
@@ -44,7 +44,7 @@ enum class EMemberResult : uint8_t
     OutOfMemory,
 };
 
-class CClass : public SObject
+class CClass : public SCollectable
 {
 public:
     static constexpr int32_t NO_MEMBER = -1;
@@ -80,6 +80,10 @@ public:
     // The table from member keys to member numbers (for the collector, which visits
     // what the class holds).
     const CTable& MemberIndex() const { return *m_pIndex; }
+    // Drops the members' keys, values and attributes and the class attributes,
+    // keeping the base and the member index; the collector breaks cycles among
+    // garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
     const SValue& Attributes() const { return m_Attributes; }
     void SetAttributes(CMachine& machine, const SValue& attributes) { machine.Assign(m_Attributes, attributes); }
@@ -91,7 +95,10 @@ public:
     ReleaseHook m_pReleaseHook = nullptr;
 
 private:
-    explicit CClass(CClass* pBase) : SObject(ETag::Class), m_pBase(pBase) { m_Metamethods.fill(NO_MEMBER); }
+    CClass(CMachine& machine, CClass* pBase) : SCollectable(machine, ETag::Class), m_pBase(pBase)
+    {
+        m_Metamethods.fill(NO_MEMBER);
+    }
 
     bool CopyMembersOf(CMachine& machine, const CClass& base);
     EMemberResult AddMember(CMachine& machine, const SValue& key, const SValue& value, const SValue& attributes,
@@ -109,7 +116,7 @@ private:
     bool m_bLocked = false;
 };
 
-class CInstance : public SObject
+class CInstance : public SCollectable
 {
 public:
     // An instance of the class with the class's field defaults, copied as they are;
@@ -124,6 +131,9 @@ public:
     uint32_t FieldCount() const { return uint32_t(m_Fields.size()); }
     const SValue& Field(uint32_t field) const { return m_Fields[field]; }
     void SetField(CMachine& machine, uint32_t field, const SValue& value) { machine.Assign(m_Fields[field], value); }
+    // Drops the field values, keeping the class; the collector breaks cycles among
+    // garbage with it.
+    void ReleaseReferences(CMachine& machine);
 
     // True when the class or one of its bases is cls.
     bool IsInstanceOf(const CClass& cls) const;
@@ -134,7 +144,7 @@ public:
     ReleaseHook m_pReleaseHook = nullptr;
 
 private:
-    explicit CInstance(CClass* pClass) : SObject(ETag::Instance), m_pClass(pClass) {}
+    CInstance(CMachine& machine, CClass* pClass) : SCollectable(machine, ETag::Instance), m_pClass(pClass) {}
 
     CClass* m_pClass;
     std::vector<SValue> m_Fields;

@@ -1,6 +1,7 @@
 #include "Objects/Collector.h"
 
 #include "Objects/Array.h"
+#include "Objects/Class.h"
 #include "Objects/Closure.h"
 #include "Objects/Generator.h"
 #include "Objects/Machine.h"
@@ -8,6 +9,7 @@
 #include "Objects/Prototype.h"
 #include "Objects/Table.h"
 #include "Objects/Thread.h"
+#include "Objects/WeakRef.h"
 
 #include <vector>
 
@@ -50,12 +52,16 @@ template <typename Action> bool WithTrackedKind(SObject& object, Action&& action
     case ETag::Thread:
         action(static_cast<CThreadObject&>(object));
         return true;
-    case ETag::String: // holds no references
+    case ETag::Class:
+        action(static_cast<CClass&>(object));
+        return true;
+    case ETag::Instance:
+        action(static_cast<CInstance&>(object));
+        return true;
+    case ETag::String:  // holds no references
+    case ETag::WeakRef: // its target is no reference
         return false;
     // Kinds whose objects are not built yet; each adds its case when it is.
-    case ETag::Class:
-    case ETag::Instance:
-    case ETag::WeakRef:
     case ETag::UserData:
         return false;
     case ETag::Null: // values without an object
@@ -101,6 +107,31 @@ template <typename Visit> void VisitChildren(const CClosure& closure, Visit& vis
     for (const SValue& value : closure.Defaults())
         VisitValue(value, visit);
     VisitValue(closure.Environment(), visit);
+    if (CClass* pOwnerBase = closure.OwnerBase())
+        visit(*pOwnerBase);
+}
+
+template <typename Visit> void VisitChildren(const CClass& cls, Visit& visit)
+{
+    for (size_t index = 0; index < cls.MemberCount(); ++index)
+    {
+        const SMember& member = cls.Member(index);
+        VisitValue(member.m_Key, visit);
+        VisitValue(member.m_Value, visit);
+        VisitValue(member.m_Attributes, visit);
+    }
+    VisitValue(cls.Attributes(), visit);
+    // The collector writes only its own count into the objects it visits.
+    visit(const_cast<CTable&>(cls.MemberIndex()));
+    if (CClass* pBase = cls.Base())
+        visit(*pBase);
+}
+
+template <typename Visit> void VisitChildren(const CInstance& instance, Visit& visit)
+{
+    visit(instance.Class());
+    for (uint32_t field = 0; field < instance.FieldCount(); ++field)
+        VisitValue(instance.Field(field), visit);
 }
 
 template <typename Visit> void VisitChildren(const CNativeClosure& closure, Visit& visit)
@@ -258,6 +289,15 @@ size_t CollectCycles(CMachine& machine)
     // Breaking the cycles: each garbage object drops the references that can lead
     // back to it, keeping what it needs to stay consistent until it is freed (a
     // closure its prototype, a generator its closure, a thread its frames).
+    // No weak reference can reach an object being taken apart.
+    for (SCollectable* pObject : garbage)
+    {
+        if (CWeakRef* pWeakRef = machine.FindWeakRef(pObject))
+        {
+            pWeakRef->Clear();
+            machine.ForgetWeakRef(pObject);
+        }
+    }
     for (SCollectable* pObject : garbage)
         WithTrackedKind(*pObject, [&](auto& kind) { CloseFreeVariables(machine, kind); });
     for (SCollectable* pObject : garbage)

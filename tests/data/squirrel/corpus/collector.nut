@@ -102,6 +102,18 @@ print(collectgarbage())
 //| 2
 //| 0
 
+//@ case: an instance holding itself, and a class holding itself, are freed
+class Node { next = null }
+function makeNode() { local node = Node(); node.next = node }
+makeNode()
+print(collectgarbage())
+function makeClass() { local C = class { me = null }; C.me = C }
+makeClass()
+print(collectgarbage() > 0)
+//@ output:
+//| 1
+//| true
+
 //@ case: collectgarbage takes no arguments
 try collectgarbage(1) catch (e) print(e)
 //@ output:
