@@ -7,16 +7,15 @@
 // collection are not.
 
 #include "Compiler/Compiler.h"
-#include "Library/CollectorLib.h"
-#include "Library/FunctionLibrary.h"
-#include "Library/Registration.h"
+#include "Library/BlobLibrary.h"
+#include "Library/IoLibrary.h"
+#include "Library/StandardLibraries.h"
+#include "Library/StringLibrary.h"
 #include "Objects/Closure.h"
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
-#include "VM/NativeCall.h"
-#include "VM/Values.h"
 
 #include "Engine/Text.h"
 
@@ -36,16 +35,6 @@ namespace
 constexpr size_t MEMORY_LIMIT = size_t(16) << 20;
 constexpr uint64_t SAFE_POINT_BUDGET = 20'000;
 constexpr std::string_view CASE_MARKER = "//@ case:";
-
-// Converts its argument as printing does, and drops the text.
-ENativeResult Print(CNativeCall& call)
-{
-    std::u16string text;
-    AppendText(text, call.GetArgument(2));
-    return call.ReturnNull();
-}
-
-constexpr SNativeEntry HOST_FUNCTIONS[] = {{"print", &Print, 2, nullptr}};
 
 void RunProgram(CThread& thread, std::string_view source)
 {
@@ -79,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
             std::abort();
         pThread->SetRootTable(pRoot);
         machine.Release(pRoot);
-        if (!RegisterFunctions(*pThread, *pRoot, HOST_FUNCTIONS) ||
-            !RegisterFunctions(*pThread, *pRoot, CollectorFunctions()) ||
-            !RegisterFunctions(*pThread, *pRoot, CallStackEntries()))
+        // Every library the server gives scripts; print and error go nowhere.
+        if (!RegisterBaseLibrary(*pThread, *pRoot) || !RegisterMathLibrary(*pThread, *pRoot) ||
+            !RegisterSystemLibrary(*pThread, *pRoot) || !RegisterStringLibrary(*pThread, *pRoot) ||
+            !RegisterBlobLibrary(*pThread, *pRoot) || !RegisterIoLibrary(*pThread, *pRoot))
             std::abort();
 
         size_t start = 0;
@@ -95,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
             start = end + (next == std::string_view::npos ? 1 : 0);
         }
     }
-    machine.CollectGarbage();
+    machine.Close(); // collects, and drops what the libraries keep in the machine
     if (machine.Memory().Used() != 0 || !machine.InternSet().Empty())
         std::abort(); // a count left too high, or accounting that does not balance
     return 0;

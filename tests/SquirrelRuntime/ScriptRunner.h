@@ -6,8 +6,8 @@
 
 #include "Compiler/Compiler.h"
 #include "Library/BlobLibrary.h"
-#include "Library/CollectorLib.h"
 #include "Library/IoLibrary.h"
+#include "Library/Registration.h"
 #include "Library/StandardLibraries.h"
 #include "Library/StringLibrary.h"
 #include "Objects/Closure.h"
@@ -56,8 +56,7 @@ public:
         m_Machine.Release(pRoot);
         if (!RegisterBaseLibrary(*m_pThread, *pRoot) || !RegisterMathLibrary(*m_pThread, *pRoot) ||
             !RegisterSystemLibrary(*m_pThread, *pRoot) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
-            !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot) ||
-            !RegisterFunctions(*m_pThread, *pRoot, CollectorFunctions()))
+            !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot))
             throw std::runtime_error("the machine refused the libraries");
     }
 

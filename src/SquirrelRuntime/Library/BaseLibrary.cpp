@@ -1,6 +1,7 @@
 #include "Library/StandardLibraries.h"
 
 #include "Compiler/Compiler.h"
+#include "Library/CollectorLib.h"
 #include "Library/FunctionLibrary.h"
 #include "Library/NativeHelpers.h"
 #include "Library/Registration.h"
@@ -170,6 +171,7 @@ bool RegisterBaseLibrary(CThread& thread, CTable& table)
     thread.Machine().Release(pVersion);
     return bVersion && RegisterFunctions(thread, table, BASE_LIBRARY) &&
            RegisterFunctions(thread, table, CallStackEntries()) &&
+           RegisterFunctions(thread, table, CollectorFunctions()) &&
            RegisterValue(thread, table, "_versionnumber_", SValue::FromInteger(320)) &&
            RegisterValue(thread, table, "_charsize_", SValue::FromInteger(sizeof(char16_t))) &&
            RegisterValue(thread, table, "_intsize_", SValue::FromInteger(sizeof(int64_t))) &&

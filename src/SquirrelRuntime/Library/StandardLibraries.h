@@ -9,7 +9,7 @@ class CTable;
 class CThread;
 
 // print, error, assert, array, type, the root and constant tables, compilestring,
-// seterrorhandler, callee, getstackinfos, newthread, suspend, ... and the version
+// seterrorhandler, callee, getstackinfos, newthread, suspend, collectgarbage, ... and the version
 // and size constants.
 bool RegisterBaseLibrary(CThread& thread, CTable& table);
 

@@ -21,9 +21,6 @@ namespace Tessel3D::Squirrel
 {
 
 class CTable;
-
-// The host's output for print and error: one message per call.
-using PrintFunction = std::function<void(std::u16string_view text)>;
 class CWeakRef;
 
 // Called once with an instance's (or userdata's) user pointer after it died.
