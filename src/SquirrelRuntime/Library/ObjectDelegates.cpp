@@ -1,6 +1,7 @@
 // The default-delegate methods built on the object model of delegation, classes,
 // instances and weak references: setdelegate and getdelegate, weakref and ref,
-// instance, getclass, getbase, attributes and raw member access.
+// instance, getclass, getbase, attributes, raw member access and
+// newmember and rawnewmember.
 
 #include "Library/DefaultDelegates.h"
 #include "Library/NativeHelpers.h"
@@ -8,6 +9,8 @@
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
 #include "VM/ObjectModel.h"
+#include "VM/Operations.h"
+#include "VM/Values.h"
 
 namespace Tessel3D::Squirrel
 {
@@ -98,6 +101,28 @@ ENativeResult RawSet(CNativeCall& call)
     return ReturnThis(call);
 }
 
+// class.newmember(key, value[, attributes[, static]]) and rawnewmember: only
+// newmember hands the member to the class's _newmember when it has one.
+ENativeResult AddMember(CNativeCall& call, bool bUseMetamethod)
+{
+    SValue attributes = HasArgument(call, 4) ? call.GetArgument(4) : SValue();
+    bool bStatic = HasArgument(call, 5) && IsTruthy(call.GetArgument(5));
+    if (!NewMember(call.GetThread(), call.GetArgument(1), call.GetArgument(2), call.GetArgument(3), attributes, bStatic,
+                   bUseMetamethod))
+        return ENativeResult::Error;
+    return call.ReturnNull();
+}
+
+ENativeResult NewMemberOf(CNativeCall& call)
+{
+    return AddMember(call, true);
+}
+
+ENativeResult RawNewMemberOf(CNativeCall& call)
+{
+    return AddMember(call, false);
+}
+
 ENativeResult RawIn(CNativeCall& call)
 {
     return call.Return(SValue::FromBool(RawHasMember(call.GetArgument(1), call.GetArgument(2))));
@@ -122,6 +147,8 @@ const SNativeEntry CLASS_DELEGATE[] = {
     {"rawget", &RawGet, 2, "y."},
     {"rawset", &RawSet, 3, "y.."},
     {"rawin", &RawIn, 2, "y."},
+    {"newmember", &NewMemberOf, -3, "y...."},
+    {"rawnewmember", &RawNewMemberOf, -3, "y...."},
     {"weakref", &WeakRef, 1, "y"},
     {"tostring", &ReturnThisAsText, 1, "y"},
 };

@@ -296,3 +296,48 @@ print(FeatureChild.get.bindenv(Feature(9))())
 //| 5
 //| 6
 //| child 9
+
+//@ case: newmember and rawnewmember add fields, statics and methods with their attributes
+class Added {}
+print(Added.newmember("f", 10) + " " + Added.rawnewmember("g", 20, {note = "n"}))
+Added.newmember("s", 30, null, true)
+local added = Added()
+added.f = 11
+print(added.f + " " + Added.f + " " + Added.g + " " + Added.getattributes("f") + " " + Added.getattributes("g").note)
+try added.s = 1 catch (e) print(e)
+try Added.rawnewmember("h", 1) catch (e) print(e)
+try Added.newmember(null, 1) catch (e) print(e)
+try Added.newmember("x") catch (e) print(e)
+Added.rawnewmember("sum", function() { return f + g + s })
+print(added.sum())
+//@ output:
+//| null null
+//| 11 10 20 null n
+//| cannot set the static member 's' of an instance
+//| cannot add new members to a class that has instances
+//| null cannot be used as a key
+//| wrong number of parameters
+//| 61
+
+//@ case: newmember goes through _newmember, rawnewmember never does
+class Hooked {
+    function _newmember(index, value, attributes, isstatic) {
+        ::print("hook " + index + " " + value + " " + attributes + " " + isstatic)
+    }
+}
+Hooked.newmember("a", 1)
+Hooked.newmember("b", 2, "attr", true)
+Hooked.rawnewmember("c", 3, "raw", true)
+print(("a" in Hooked) + " " + ("b" in Hooked) + " " + Hooked.c + " " + Hooked.getattributes("c"))
+//@ output:
+//| hook a 1 null false
+//| hook b 2 attr true
+//| false false 3 raw
+
+//@ case: a method added by newmember belongs to its class, so base is the class's base
+class Speaker { function who() { return "speaker" } }
+class Loud extends Speaker {}
+Loud.newmember("who", function() { return "loud " + base.who() })
+print(Loud().who())
+//@ output:
+//| loud speaker
