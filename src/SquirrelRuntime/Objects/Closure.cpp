@@ -4,6 +4,8 @@
 #include "Objects/Machine.h"
 #include "Objects/Outer.h"
 #include "Objects/Prototype.h"
+#include "Objects/Table.h"
+#include "Objects/WeakRef.h"
 
 #include <new>
 #include <utility>
@@ -48,6 +50,7 @@ CClosure* CClosure::Copy(CMachine& machine) const
         pCopy->SetDefault(machine, index, m_Defaults[index]);
     if (m_bBound)
         pCopy->SetEnvironment(machine, m_Environment);
+    pCopy->SetRoot(machine, m_pRoot);
     return pCopy;
 }
 
@@ -65,6 +68,8 @@ void CClosure::Free(CMachine& machine, CClosure* pClosure)
 {
     if (pClosure->m_pOwnerBase)
         machine.Release(pClosure->m_pOwnerBase);
+    if (pClosure->m_pRoot)
+        machine.Release(pClosure->m_pRoot);
     machine.Memory().Give(pClosure->ExtraBytes());
     machine.Release(pClosure->m_pPrototype);
     pClosure->ReleaseReferences(machine);
@@ -92,6 +97,33 @@ CClosure* CClosure::BindEnvironment(CMachine& machine, const SValue& environment
     if (m_pOwner)
         pCopy->SetOwner(machine, DISOWNED, m_pOwnerBase);
     return pCopy;
+}
+
+CTable* CClosure::Root() const
+{
+    SValue root = m_pRoot ? m_pRoot->Target() : SValue();
+    return root.m_Tag == ETag::Table ? static_cast<CTable*>(root.m_pObject) : nullptr;
+}
+
+void CClosure::SetRoot(CMachine& machine, CWeakRef* pRoot)
+{
+    if (pRoot)
+        ++pRoot->m_RefCount;
+    if (m_pRoot)
+        machine.Release(m_pRoot);
+    m_pRoot = pRoot;
+}
+
+bool CClosure::SetRootTable(CMachine& machine, CTable* pRoot)
+{
+    if (Root() == pRoot)
+        return true;
+    CWeakRef* pReference = CWeakRef::Of(machine, pRoot);
+    if (!pReference)
+        return false;
+    SetRoot(machine, pReference);
+    machine.Release(pReference);
+    return true;
 }
 
 void CClosure::SetOuter(size_t index, COuter* pOuter)

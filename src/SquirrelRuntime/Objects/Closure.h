@@ -18,6 +18,8 @@ class CClass;
 class CPrototype;
 class CNativeCall;
 class COuter;
+class CTable;
+class CWeakRef;
 
 class CClosure : public SCollectable
 {
@@ -52,6 +54,17 @@ public:
     // refuses it.
     CClosure* Copy(CMachine& machine) const;
 
+    // The root table its global names are looked up in: the thread's root when the
+    // closure was made, held weakly ("each function has a weak reference to a
+    // specific root table"). Null when none was given or it died; the running
+    // thread's root serves then.
+    CTable* Root() const;
+    // Takes a reference to the weak reference to the root (null: none).
+    void SetRoot(CMachine& machine, CWeakRef* pRoot);
+    // The same with the table; false when the memory limit refuses its weak reference.
+    bool SetRootTable(CMachine& machine, CTable* pRoot);
+    CWeakRef* RootReference() const { return m_pRoot; }
+
     // The class whose method the closure is: only compared, never read through
     // (a dying class marks its methods DISOWNED), and that class's base, which
     // base evaluates to.
@@ -78,6 +91,7 @@ private:
     bool m_bBound = false;
     const void* m_pOwner = nullptr;
     CClass* m_pOwnerBase = nullptr; // holds a reference
+    CWeakRef* m_pRoot = nullptr;    // holds a reference
 };
 
 enum class ENativeResult : uint8_t

@@ -74,6 +74,14 @@ void CThread::SetRootTable(CTable* pRootTable)
     m_pRootTable = pRootTable;
 }
 
+CTable* CThread::RunningRoot() const
+{
+    if (!m_Frames.empty() && m_Frames.back().m_pCallee->m_Tag == ETag::Closure)
+        if (CTable* pRoot = static_cast<const CClosure*>(m_Frames.back().m_pCallee)->Root())
+            return pRoot;
+    return m_pRootTable;
+}
+
 void CThread::SetConstTable(CTable* pConstTable)
 {
     ++pConstTable->m_RefCount;

@@ -85,6 +85,9 @@ public:
     CTable* RootTable() const { return m_pRootTable; }
     void SetRootTable(CTable* pRootTable);
     CTable* ConstTable() const { return m_pConstTable; }
+    // Where the running function's global names live: its closure's root table
+    // while that lives, else this thread's.
+    CTable* RunningRoot() const;
     void SetConstTable(CTable* pConstTable);
 
     // The function errors are reported to when nothing catches them (null: none).

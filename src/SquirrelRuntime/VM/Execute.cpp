@@ -47,6 +47,13 @@ bool MakeClosure(CThread& thread, const CClosure& running, CPrototype* pPrototyp
     if (!pClosure)
         return thread.ThrowText(u"out of memory");
     result = MakeValue(pClosure);
+    // Its globals live in the thread's root table of now, most often the maker's.
+    pClosure->SetRoot(machine, running.RootReference());
+    if (thread.RootTable() && !pClosure->SetRootTable(machine, thread.RootTable()))
+    {
+        machine.Release(pClosure);
+        return thread.ThrowText(u"out of memory");
+    }
     size_t frameBase = thread.m_Frames.back().m_Base;
     for (size_t index = 0; index < pPrototype->m_Outers.size(); ++index)
     {
@@ -248,7 +255,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             machine.Assign(reg(a), reg(instruction.m_B));
             break;
         case EOpcode::LoadRoot:
-            if (CTable* pRoot = thread.RootTable())
+            if (CTable* pRoot = thread.RunningRoot())
                 machine.Assign(reg(a), MakeValue(pRoot));
             else
                 store(a, SValue());

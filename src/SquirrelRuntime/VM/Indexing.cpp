@@ -318,7 +318,7 @@ bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValu
     // A name means this.name, default delegate included, before the root table.
     if (ELookUp method = LookUpDefaultDelegate(thread, thisValue, name, result); method != ELookUp::Missing)
         return method == ELookUp::Found;
-    CTable* pRoot = thread.RootTable();
+    CTable* pRoot = thread.RunningRoot();
     return (pRoot && LookUp(MakeValue(pRoot), name, result)) || MissingIndex(thread, name);
 }
 
@@ -341,7 +341,7 @@ bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const
     }
     if (bThisHasIt)
         return SetSlot(thread, thisValue, name, value);
-    CTable* pRoot = thread.RootTable();
+    CTable* pRoot = thread.RunningRoot();
     if (!pRoot)
         return MissingIndex(thread, name);
     return SetSlot(thread, MakeValue(pRoot), name, value);
