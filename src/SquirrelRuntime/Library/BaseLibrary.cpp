@@ -126,7 +126,7 @@ ENativeResult Dummy(CNativeCall& call)
 }
 
 // compilestring(source[, name]): the main function of the source, compiled with
-// this thread's constant table. A compile error is thrown with its position.
+// this thread's constant table, its globals in this thread's root table. A compile error is thrown with its position.
 ENativeResult CompileString(CNativeCall& call)
 {
     CThread& thread = call.GetThread();
@@ -141,6 +141,12 @@ ENativeResult CompileString(CNativeCall& call)
     }
     CClosure* pClosure = CClosure::New(thread.Machine(), pMain);
     thread.Machine().Release(pMain);
+    // Its globals live in the root table of now.
+    if (pClosure && thread.RootTable() && !pClosure->SetRootTable(thread.Machine(), thread.RootTable()))
+    {
+        thread.Machine().Release(pClosure);
+        pClosure = nullptr;
+    }
     return ReturnNew(call, pClosure);
 }
 

@@ -128,6 +128,30 @@ ENativeResult BindEnvironment(CNativeCall& call)
     return ReturnOwned(call, MakeValue(pBound));
 }
 
+// f.getroot(): the table f's global names are looked up in; a native function's,
+// or a script function's without a living root of its own, is the thread's.
+ENativeResult GetRoot(CNativeCall& call)
+{
+    const SValue& function = call.GetArgument(1);
+    CTable* pRoot =
+        function.m_Tag == ETag::Closure ? static_cast<const CClosure*>(function.m_pObject)->Root() : nullptr;
+    if (!pRoot)
+        pRoot = call.GetThread().RootTable();
+    return pRoot ? call.Return(MakeValue(pRoot)) : call.ReturnNull();
+}
+
+// f.setroot(t): a native function looks up no names, so only script functions keep it.
+ENativeResult SetRoot(CNativeCall& call)
+{
+    if (call.GetArgument(2).m_Tag != ETag::Table)
+        return call.ThrowError(u"the root must be a table");
+    const SValue& function = call.GetArgument(1);
+    if (function.m_Tag == ETag::Closure &&
+        !static_cast<CClosure*>(function.m_pObject)->SetRootTable(call.GetThread().Machine(), &TableArgument(call, 2)))
+        return ReturnOutOfMemory(call);
+    return call.ReturnNull();
+}
+
 // Appends a new string of text to array; false when memory runs out.
 bool AppendText(CMachine& machine, CArray& array, std::u16string_view text)
 {
@@ -207,6 +231,7 @@ const SNativeEntry CALL_STACK_ENTRIES[] = {
 
 const SNativeEntry GENERATOR_ENTRIES[] = {
     {"getstatus", &GeneratorStatus, 1, "g"},
+    {"tostring", &ReturnThisAsText, 1, "g"},
 };
 
 const SNativeEntry THREAD_ENTRIES[] = {
@@ -215,11 +240,14 @@ const SNativeEntry THREAD_ENTRIES[] = {
     {"wakeupthrow", &ThreadWakeUpThrow, -2, "v.b"},
     {"getstatus", &ThreadStatus, 1, "v"},
     {"getstackinfos", &ThreadStackInfos, 2, "vi"},
+    {"tostring", &ReturnThisAsText, 1, "v"},
 };
 
 const SNativeEntry CLOSURE_BINDING_ENTRIES[] = {
     {"bindenv", &BindEnvironment, 2, "c."},
     {"getinfos", &GetInfos, 1, "c"},
+    {"getroot", &GetRoot, 1, "c"},
+    {"setroot", &SetRoot, 2, "c."},
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The library of calls, generators and threads: the base functions callee,
 // getstackinfos, newthread and suspend, the methods of generators and threads,
-// and bindenv and getinfos of closures.
+// and bindenv, getinfos, getroot and setroot of closures.
 
 #include "Library/Registration.h"
 
@@ -12,11 +12,11 @@ namespace Tessel3D::Squirrel
 
 // Base functions: callee, getstackinfos, newthread, suspend.
 std::span<const SNativeEntry> CallStackEntries();
-// generator.getstatus.
+// generator.getstatus and tostring.
 std::span<const SNativeEntry> GeneratorDelegateEntries();
-// thread.call, wakeup, wakeupthrow, getstatus, getstackinfos.
+// thread.call, wakeup, wakeupthrow, getstatus, getstackinfos, tostring.
 std::span<const SNativeEntry> ThreadDelegateEntries();
-// function.bindenv and function.getinfos.
+// function.bindenv, getinfos, getroot and setroot.
 std::span<const SNativeEntry> ClosureBindingEntries();
 
 } // namespace Tessel3D::Squirrel

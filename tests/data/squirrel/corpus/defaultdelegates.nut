@@ -337,3 +337,41 @@ print(lookups.call("abc"))
 //@ output:
 //| string 2
 //| function 11
+
+//@ case: tostring of generators and threads
+function twice() { yield 1; yield 2 }
+local generator = twice()
+local thread = newthread(twice)
+print(generator.tostring().slice(0, 15) + " " + thread.tostring().slice(0, 12))
+print((generator.tostring() == "" + generator) + " " + (thread.tostring() == "" + thread))
+//@ output:
+//| (generator : 0x (thread : 0x
+//| true true
+
+//@ case: a function looks up its globals in its own root table, which setroot changes and which it holds weakly
+rootmark <- "main"
+local other = {rootmark = "other"}
+function readmark() { return rootmark + " " + ::rootmark }
+print(readmark() + " " + (readmark.getroot() == getroottable()))
+readmark.setroot(other)
+print(readmark() + " " + (readmark.getroot() == other))
+local old = setroottable(other)
+local made = compilestring("return ::rootmark")
+function later() { return ::rootmark }
+setroottable(old)
+print(made() + " " + later() + " " + readmark())
+local temporary = {rootmark = "temporary"}
+readmark.setroot(temporary)
+print(readmark())
+temporary = null
+print(readmark() + " " + (readmark.getroot() == getroottable()))
+try readmark.setroot(1) catch (e) print(e)
+print(print.getroot() == getroottable())
+//@ output:
+//| main main true
+//| main other true
+//| other other main other
+//| main temporary
+//| main main true
+//| the root must be a table
+//| true
