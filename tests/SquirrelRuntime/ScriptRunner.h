@@ -58,10 +58,17 @@ public:
             !RegisterSystemLibrary(*m_pThread, *pRoot) || !RegisterStringLibrary(*m_pThread, *pRoot) ||
             !RegisterBlobLibrary(*m_pThread, *pRoot) || !RegisterIoLibrary(*m_pThread, *pRoot))
             throw std::runtime_error("the machine refused the libraries");
+        // The host's error handler, which scripts may replace.
+        CNativeClosure* pHandler = CNativeClosure::New(m_Machine, &ReportError, u"");
+        if (!pHandler)
+            throw std::runtime_error("the machine refused the error handler");
+        m_pThread->SetErrorHandler(MakeValue(pHandler));
+        m_Machine.Release(pHandler);
     }
 
     // Runs the source with the root table as this; false when it failed to compile
-    // or ended with an uncaught error, which is then reported.
+    // (which is reported) or ended with an uncaught error (which the thread's error
+    // handler reported).
     bool Run(const std::string& source, const std::string& sourceName)
     {
         SCompileError error;
@@ -82,8 +89,6 @@ public:
         // As after every call into the machine, the release hooks of the objects that died run.
         m_Machine.RunReleaseHooks();
         s_pOutput = nullptr;
-        if (!bDone)
-            ReportError();
         return bDone;
     }
 
@@ -123,20 +128,30 @@ private:
             s_pOutput->push_back(Utf16ToUtf8(text));
     }
 
-    void ReportError()
+    // The host's error handler: the error as tostring() gives it (as stored when
+    // its _tostring fails), then the stack levels from the failing one (level 1) out.
+    static ENativeResult ReportError(CNativeCall& call)
     {
+        CThread& thread = call.GetThread();
         std::u16string text;
-        AppendText(text, m_pThread->LastError());
-        m_Output.push_back("sqvm: " + Utf16ToUtf8(text) + ".");
-        m_Output.push_back("Stack Dump:");
-        int level = 1;
-        for (const SStackLevel& frame : m_pThread->ErrorLevels())
+        if (!AppendTextOf(thread, text, call.GetArgument(2)))
         {
+            text.clear();
+            AppendText(text, call.GetArgument(2));
+        }
+        if (!s_pOutput)
+            return call.ReturnNull();
+        s_pOutput->push_back("sqvm: " + Utf16ToUtf8(text) + ".");
+        s_pOutput->push_back("Stack Dump:");
+        for (size_t level = 1; level < thread.m_Frames.size(); ++level)
+        {
+            SStackLevel frame = DescribeFrame(thread.m_Frames[thread.m_Frames.size() - 1 - level]);
             std::string function = frame.m_Function.empty() ? "unknown_function" : Utf16ToUtf8(frame.m_Function);
             std::string source = frame.m_Source.empty() ? "unknown_source_file" : Utf16ToUtf8(frame.m_Source);
-            m_Output.push_back("[" + std::to_string(level++) + "]: function [" + function + "()] " + source +
-                               " line [" + std::to_string(frame.m_Line) + "]");
+            s_pOutput->push_back("[" + std::to_string(level) + "]: function [" + function + "()] " + source +
+                                 " line [" + std::to_string(frame.m_Line) + "]");
         }
+        return call.ReturnNull();
     }
 
     static inline std::vector<std::string>* s_pOutput = nullptr;

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
                          ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
                                            "constants", "safety", "generators", "threads", "string", "format", "regexp",
                                            "blob", "io", "defaultdelegates", "baselib", "math", "system", "delegation",
-                                           "metamethods", "weakrefs", "collector", "classes"));
+                                           "metamethods", "weakrefs", "collector", "classes", "errorhandler"));
 
 } // namespace
 } // namespace Tessel3D::Squirrel

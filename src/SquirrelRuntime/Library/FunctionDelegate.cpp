@@ -1,8 +1,6 @@
 // The default delegate of script and native functions: calls with an explicit
 // this, from arguments or from an array.
 
-#include "Library/FunctionDelegate.h"
-
 #include "Library/DefaultDelegates.h"
 #include "Library/NativeHelpers.h"
 #include "Objects/Array.h"
@@ -40,16 +38,25 @@ ENativeResult CallArray(CNativeCall& call)
     return CallWith(call, array.At(0), {&array.At(0) + 1, array.Size() - 1});
 }
 
-// The protected forms run the same code; the error-handler decision tells them
-// apart by their function (SuppressesErrorHandler).
+// The protected forms run the same calls, but errors raised below them are not
+// reported to the error handler; they still reach the caller.
+ENativeResult Unreported(CNativeCall& call, ENativeResult (*pCall)(CNativeCall&))
+{
+    CThread& thread = call.GetThread();
+    ++thread.m_UnreportedCalls;
+    ENativeResult result = pCall(call);
+    --thread.m_UnreportedCalls;
+    return result;
+}
+
 ENativeResult ProtectedCallArguments(CNativeCall& call)
 {
-    return CallArguments(call);
+    return Unreported(call, &CallArguments);
 }
 
 ENativeResult ProtectedCallArray(CNativeCall& call)
 {
-    return CallArray(call);
+    return Unreported(call, &CallArray);
 }
 
 const SNativeEntry FUNCTION_DELEGATE[] = {
@@ -59,11 +66,6 @@ const SNativeEntry FUNCTION_DELEGATE[] = {
 };
 
 } // namespace
-
-bool SuppressesErrorHandler(const CNativeClosure& closure)
-{
-    return closure.Function() == &ProtectedCallArguments || closure.Function() == &ProtectedCallArray;
-}
 
 std::span<const SNativeEntry> FunctionDelegateEntries()
 {

@@ -97,7 +97,7 @@ void CThread::SetErrorHandler(const SValue& handler)
 
 bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result)
 {
-    CNativeEntryGuard guard(m_Machine);
+    CNativeEntryGuard guard(m_Machine, m_bInErrorHandler);
     if (!guard.Allowed())
         return ThrowText(u"native stack overflow");
     size_t calleeSlot = StackTop();
@@ -138,9 +138,9 @@ bool CThread::EnsureStack(size_t end)
 {
     if (end <= m_Stack.size())
         return true;
-    if (end > MAX_STACK_SLOTS)
+    if (end > SlotLimit())
         return ThrowText(u"stack overflow");
-    size_t wanted = std::min(std::max(end, m_Stack.size() * 2), MAX_STACK_SLOTS);
+    size_t wanted = std::min(std::max(end, m_Stack.size() * 2), SlotLimit());
     if (wanted > m_AccountedSlots)
     {
         if (!m_Machine.Memory().Take(wanted - m_AccountedSlots, sizeof(SValue)))
@@ -151,6 +151,16 @@ bool CThread::EnsureStack(size_t end)
     return true;
 }
 
+size_t CThread::FrameLimit() const
+{
+    return MAX_FRAMES + (m_bInErrorHandler ? ERROR_HANDLER_FRAMES : 0);
+}
+
+size_t CThread::SlotLimit() const
+{
+    return MAX_STACK_SLOTS + (m_bInErrorHandler ? ERROR_HANDLER_SLOTS : 0);
+}
+
 size_t CThread::StackTop() const
 {
     return m_Frames.empty() ? 0 : m_Frames.back().m_Top;
@@ -158,10 +168,54 @@ size_t CThread::StackTop() const
 
 bool CThread::Throw(const SValue& error)
 {
+    PassOn(error);
+    // An error inside the error handler is ignored; the one it reports stays.
+    if (m_bInErrorHandler)
+        return false;
+    m_bErrorReported = false;
+    if (!m_ErrorHandler.IsNull() && !WouldBeCaught(error))
+        CallErrorHandler();
+    return false;
+}
+
+bool CThread::PassOn(const SValue& error)
+{
     m_Machine.Assign(m_LastError, error);
-    if (m_Traps.empty() || m_Machine.IsInterrupting())
+    if ((m_Traps.empty() || m_Machine.IsInterrupting()) && !m_bInErrorHandler)
         RecordErrorLevels();
     return false;
+}
+
+bool CThread::WouldBeCaught(const SValue& error) const
+{
+    // An interrupt passes every trap.
+    if (m_Machine.IsInterrupting())
+        return false;
+    for (const CThread* pThread = this; pThread; pThread = pThread->m_pRunner)
+    {
+        if (!pThread->m_Traps.empty() || pThread->m_UnreportedCalls > 0 ||
+            (error.IsNull() && pThread->m_SlotMetamethodCalls > 0) || !pThread->m_bErrorsReachRunner)
+            return true;
+    }
+    return false;
+}
+
+void CThread::CallErrorHandler()
+{
+    // The handler may replace itself or the error; both are held for the call.
+    SValue held[] = {m_ErrorHandler, m_LastError};
+    for (const SValue& value : held)
+        AddRef(value);
+    SValue root = m_pRootTable ? MakeValue(m_pRootTable) : SValue();
+    m_bInErrorHandler = true;
+    SValue ignored;
+    if (Call(held[0], root, {&held[1], 1}, ignored))
+        m_Machine.Release(ignored);
+    m_bInErrorHandler = false;
+    m_Machine.Assign(m_LastError, held[1]);
+    m_bErrorReported = true;
+    for (const SValue& value : held)
+        m_Machine.Release(value);
 }
 
 bool CThread::ThrowText(std::u16string_view message)

@@ -91,8 +91,12 @@ public:
     void SetConstTable(CTable* pConstTable);
 
     // The function errors are reported to when nothing catches them (null: none).
+    // It is called where the error is raised, with the root table as this and the
+    // error, so the stack levels it sees from level 1 on are the failing ones.
     const SValue& ErrorHandler() const { return m_ErrorHandler; }
     void SetErrorHandler(const SValue& handler);
+    // True when the error handler was called for the last error.
+    bool LastErrorReported() const { return m_bErrorReported; }
 
     // Calls callee with this and the arguments. On success result receives the
     // returned value with a reference the caller owns; on failure LastError and
@@ -120,6 +124,19 @@ public:
     uint32_t m_RunDepth = 0;          // threads whose runs enclose this thread's run
     size_t m_SuspendSlot = NO_RESULT; // receives the value of the wakeup
     SValue m_SuspendValue;            // the value suspend gives to call or wakeup
+    // The thread whose call or wakeup runs this one, and whether errors escaping
+    // this thread reach it (wakeupthrow without propagation keeps them).
+    CThread* m_pRunner = nullptr;
+    bool m_bErrorsReachRunner = true;
+
+    // What the error-handler decision sees besides the traps: calls whose errors
+    // are not to be reported (pcall, pacall, the host's calls that raise no
+    // error), and _get and _set calls, where a thrown null means "no such slot".
+    uint32_t m_UnreportedCalls = 0;
+    uint32_t m_SlotMetamethodCalls = 0;
+    // The frame and stack limits, with a reserve only the error handler may use.
+    size_t FrameLimit() const;
+    size_t SlotLimit() const;
 
     // Makes sure slots up to end exist; false ("stack overflow" raised) beyond the limit.
     bool EnsureStack(size_t end);
@@ -129,11 +146,20 @@ public:
     // can catch it (there is none, or the machine is interrupting), the stack
     // levels it was raised through are recorded; the interpreter keeps the running
     // frame's pc current for that.
+    // When nothing would catch the error, the error handler is called first.
     bool Throw(const SValue& error);
     bool ThrowText(std::u16string_view message);
+    // Throw for an error that escaped a thread this one ran, which was decided
+    // on (and maybe reported) there.
+    bool PassOn(const SValue& error);
 
 private:
     void RecordErrorLevels();
+    // True when a trap, a call that keeps errors unreported, or (for null) a _get
+    // or _set would stop the error, in this thread or the ones running it.
+    bool WouldBeCaught(const SValue& error) const;
+    void CallErrorHandler();
+
     CMachine& m_Machine;
     CTable* m_pRootTable = nullptr;
     CTable* m_pConstTable = nullptr;
@@ -141,6 +167,8 @@ private:
     SValue m_LastError;
     SValue m_ErrorHandler;
     std::vector<SStackLevel> m_ErrorLevels;
+    bool m_bErrorReported = false;
+    bool m_bInErrorHandler = false;
     size_t m_AccountedSlots = 0;
 };
 

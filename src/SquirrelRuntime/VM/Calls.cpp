@@ -75,7 +75,7 @@ ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uin
     const CPrototype& prototype = closure.Prototype();
     if (!ArityFits(prototype, argumentCount))
         return thread.ThrowText(u"wrong number of parameters"), ECallSetup::Failed;
-    if (thread.m_Frames.size() >= MAX_FRAMES)
+    if (thread.m_Frames.size() >= thread.FrameLimit())
         return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
     size_t top = base + prototype.m_RegisterCount;
     if (!thread.EnsureStack(top))
@@ -154,7 +154,7 @@ bool CheckNativeArguments(CThread& thread, const CNativeClosure& closure, std::s
 
 ECallSetup CallNative(CThread& thread, CNativeClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot)
 {
-    if (thread.m_Frames.size() >= MAX_FRAMES)
+    if (thread.m_Frames.size() >= thread.FrameLimit())
         return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
     if (!CheckNativeArguments(thread, closure, {&thread.m_Stack[base], argumentCount}))
         return ECallSetup::Failed;

@@ -16,7 +16,7 @@ bool ResumeGenerator(CThread& thread, CGenerator& generator, size_t resultSlot, 
         return thread.ThrowText(u"cannot resume a running generator");
     if (generator.State() == EGeneratorState::Dead)
         return thread.ThrowText(u"cannot resume a dead generator");
-    if (thread.m_Frames.size() >= MAX_FRAMES)
+    if (thread.m_Frames.size() >= thread.FrameLimit())
         return thread.ThrowText(u"stack overflow");
     size_t base = thread.StackTop();
     if (!thread.EnsureStack(base + generator.RegisterCount()))

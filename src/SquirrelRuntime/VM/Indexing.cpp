@@ -134,7 +134,9 @@ bool LookUp(const SValue& container, const SValue& key, SValue& result)
 EMetaCall TrySlotMetamethod(CThread& thread, const SValue& container, EMetamethod metamethod,
                             std::span<const SValue> arguments, SValue& result)
 {
+    ++thread.m_SlotMetamethodCalls;
     EMetaCall call = TryMetamethod(thread, container, metamethod, arguments, result);
+    --thread.m_SlotMetamethodCalls;
     if (call == EMetaCall::Failed && ThrewNull(thread))
         return EMetaCall::Absent;
     return call;

@@ -12,7 +12,9 @@ namespace Tessel3D::Squirrel
 class CNativeEntryGuard
 {
 public:
-    explicit CNativeEntryGuard(CMachine& machine);
+    // bErrorHandler: the entry of a thread's error handler, which may use a reserve
+    // beyond the limits, so it can still report "native stack overflow".
+    explicit CNativeEntryGuard(CMachine& machine, bool bErrorHandler = false);
     ~CNativeEntryGuard();
     CNativeEntryGuard(const CNativeEntryGuard&) = delete;
     CNativeEntryGuard& operator=(const CNativeEntryGuard&) = delete;

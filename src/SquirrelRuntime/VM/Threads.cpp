@@ -14,11 +14,15 @@ namespace
 
 // A thread run nests C++ calls; threads that start threads are refused beyond
 // the native nesting limit instead of exhausting the C++ stack.
-bool MayRun(CThread& caller, CThread& state)
+// The run links the thread to its caller, so the error-handler decision sees the
+// caller's traps.
+bool MayRun(CThread& caller, CThread& state, bool bPropagate)
 {
     if (caller.m_RunDepth >= MAX_NATIVE_NESTING)
         return caller.ThrowText(u"native stack overflow");
     state.m_RunDepth = caller.m_RunDepth + 1;
+    state.m_pRunner = &caller;
+    state.m_bErrorsReachRunner = bPropagate;
     return true;
 }
 
@@ -27,6 +31,8 @@ bool MayRun(CThread& caller, CThread& state)
 // first slots (the function, this and the arguments) cleared.
 bool FinishRun(CThread& caller, CThread& state, bool bOk, bool bPropagate, size_t usedSlots, SValue& result)
 {
+    state.m_pRunner = nullptr;
+    state.m_bErrorsReachRunner = true;
     if (bOk && state.m_Status == EThreadStatus::Suspended)
     {
         result = state.m_SuspendValue;
@@ -48,7 +54,7 @@ bool FinishRun(CThread& caller, CThread& state, bool bOk, bool bPropagate, size_
         result = SValue();
         return true;
     }
-    return caller.Throw(state.LastError());
+    return caller.PassOn(state.LastError());
 }
 
 } // namespace
@@ -59,10 +65,13 @@ bool CallThread(CThread& caller, CThreadObject& thread, std::span<const SValue> 
     if (state.m_Status != EThreadStatus::Idle)
         return caller.ThrowText(u"the thread is not idle");
     size_t usedSlots = 2 + arguments.size();
-    if (!MayRun(caller, state))
+    if (!MayRun(caller, state, true))
         return false;
     if (!state.EnsureStack(usedSlots))
-        return caller.Throw(state.LastError());
+    {
+        state.m_pRunner = nullptr;
+        return caller.PassOn(state.LastError());
+    }
     CMachine& machine = state.Machine();
     machine.Assign(state.m_Stack[0], thread.Function());
     if (state.RootTable())
@@ -81,7 +90,7 @@ bool WakeUpThread(CThread& caller, CThreadObject& thread, const SValue& value, b
     CThread& state = thread.State();
     if (state.m_Status != EThreadStatus::Suspended)
         return caller.ThrowText(u"the thread is not suspended");
-    if (!MayRun(caller, state))
+    if (!MayRun(caller, state, bPropagate))
         return false;
     state.m_Status = EThreadStatus::Running;
     if (bThrow)
