@@ -32,8 +32,9 @@ ENativeResult StackInfosOf(CNativeCall& call, CThread& thread, int64_t level)
     SValue infos;
     if (level < 0)
         return call.ReturnNull();
+    // Raised in this thread, the error was decided on (and maybe reported) already.
     if (!GetStackInfos(thread, size_t(level), infos))
-        return call.Throw(thread.LastError());
+        return &thread == &call.GetThread() ? ENativeResult::Error : call.Throw(thread.LastError());
     return ReturnOwned(call, infos);
 }
 
