@@ -49,6 +49,10 @@ public:
     // The head of the list of tracked objects (SCollectable).
     STrackLinks& TrackedObjects() { return m_TrackedObjects; }
 
+    // The host's pointer for this machine, for native code that starts from a thread.
+    void* ForeignPointer() const { return m_pForeignPointer; }
+    void SetForeignPointer(void* pPointer) { m_pForeignPointer = pPointer; }
+
     // Drops one reference; an object whose count reaches zero is destroyed.
     void Release(const SValue& value)
     {
@@ -173,6 +177,7 @@ private:
     std::atomic<bool> m_bInterruptRequested = false;
     bool m_bInterrupting = false;
     uint32_t m_ApiDepth = 0;
+    void* m_pForeignPointer = nullptr;
 };
 
 } // namespace Tessel3D::Squirrel
