@@ -1,0 +1,72 @@
+// Native closures and what a native function sees of its call, as handles.
+
+#include "Api/MachineState.h"
+#include "Objects/Closure.h"
+#include "Objects/ThreadState.h"
+#include "VM/NativeCall.h"
+
+#include <vector>
+
+namespace Tessel3D::Squirrel::Api
+{
+
+CHandle NewNativeClosure(const MachineLink& pLink, NativeFunction pFunction, std::u16string_view name,
+                         std::span<const CHandle> freeVariables)
+{
+    std::vector<SValue> values;
+    values.reserve(freeVariables.size());
+    for (const CHandle& variable : freeVariables)
+        values.push_back(View(variable));
+    CNativeClosure* pClosure = CNativeClosure::New(pLink->m_pState->m_Machine, pFunction, std::u16string(name), values);
+    return pClosure ? Adopt(pLink, MakeValue(pClosure)) : CHandle();
+}
+
+bool SetParamsCheck(const CHandle& closure, int32_t count, std::string_view mask)
+{
+    static_assert(MATCH_MASK == CNativeClosure::MATCH_MASK);
+    if (closure.GetType() != EType::NativeClosure || !closure.IsLive())
+        return false;
+    return static_cast<CNativeClosure*>(View(closure).m_pObject)->SetParamsCheck(count, mask);
+}
+
+CThread& GetThread(CNativeCall& call)
+{
+    return call.GetThread();
+}
+
+uint32_t GetArgumentCount(CNativeCall& call)
+{
+    return call.GetArgumentCount();
+}
+
+CHandle GetArgument(CNativeCall& call, uint32_t index)
+{
+    return Wrap(GetLink(call.GetThread()), call.GetArgument(index));
+}
+
+CHandle GetFreeVariable(CNativeCall& call, uint32_t index)
+{
+    return Wrap(GetLink(call.GetThread()), call.GetFreeVariable(index));
+}
+
+ENativeResult Return(CNativeCall& call, const CHandle& value)
+{
+    return call.Return(View(value));
+}
+
+ENativeResult ReturnNull(CNativeCall& call)
+{
+    return call.ReturnNull();
+}
+
+ENativeResult ThrowError(CNativeCall& call, std::u16string_view message)
+{
+    return call.ThrowError(message);
+}
+
+ENativeResult Throw(CNativeCall& call, const CHandle& error)
+{
+    return call.Throw(View(error));
+}
+
+} // namespace Tessel3D::Squirrel::Api
