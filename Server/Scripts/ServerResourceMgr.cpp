@@ -4,6 +4,7 @@
 #include "Engine/ScriptingVM.h"
 #include "JSScripting/JSScripting.h"
 #include "LuaScripting/LuaScripting.h"
+#include "SquirrelScripting/SqScripting.h"
 #include "Multiplayer/NetMachines/NetMachine.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
@@ -15,6 +16,7 @@ CServerResourceMgr::CServerResourceMgr(CFileSystem* pFileSystem) : CNetGameResou
 {
     GetHost().AddVM(std::make_unique<CLuaScripting>(&GetHost()));
     GetHost().AddVM(CreateJSScripting(&GetHost()));
+    GetHost().AddVM(CreateSqScripting(&GetHost()));
     // Script command handlers, key binds and network handlers learn which client
     // issued them.
     GetCommands().SetPassClient(true);

@@ -1,0 +1,93 @@
+#pragma once
+// The Squirrel script engine. One machine serves every resource; each resource's
+// environment is a thread of it with its own root table (a copy of the library
+// entries, the reflected namespace tree and the built-in `thread` table) and its
+// own constant table (the host's defines, and whatever its scripts declare).
+
+#include "Engine/Arguments.h"
+#include "Engine/NativeCalls.h"
+#include "Engine/Reflection.h"
+#include "Engine/ScriptingVM.h"
+#include "SquirrelRuntime/SqApi.h"
+
+#include <string_view>
+#include <vector>
+
+namespace Tessel3D
+{
+
+namespace Sq = Squirrel::Api;
+
+class CSqScriptEnvironment;
+
+class CSqScripting final : public CScriptingVM
+{
+public:
+    static constexpr std::string_view NAME = "Squirrel";
+
+    explicit CSqScripting(CScriptingHost* pHost);
+    // Releases every environment and closes the machine.
+    ~CSqScripting() override;
+
+    bool DefineClasses() override;
+    void CollectGarbage() override;
+    CScriptEnvironment* CreateEnvironment(std::string_view name) override;
+
+    // The engine a thread of its machine belongs to.
+    static CSqScripting& FromThread(Squirrel::CThread& thread);
+    const Sq::MachineLink& GetLink() const { return m_pLink; }
+    // The environment whose script code is running, or null.
+    CSqScriptEnvironment* GetCallingEnvironment() const;
+    // The environment leaves the engine's list (it is being deleted).
+    void Forget(CSqScriptEnvironment* pEnvironment);
+
+    // Squirrel value -> dynamic value; null when it cannot be converted.
+    TRef<CArgument> ToArgument(const Sq::CHandle& value, int depth = 0);
+    // Dynamic value -> Squirrel value (null for kinds Squirrel has no form of).
+    Sq::CHandle ToValue(const CArgument& argument, int depth = 0);
+    // The Squirrel instance of a native object, or null.
+    Sq::CHandle PushObject(CBaseObject* pObject);
+
+    // The native object of an instance, or null.
+    CBaseObject* ToObject(const Sq::CHandle& value) const;
+    // The class object of a defined reflected class, or null.
+    Sq::CHandle GetClassObject(const ReflectedClass& type) const;
+
+    // The road of one call from Squirrel into native code: the call's arguments
+    // firstArgument..lastArgument become the native function's arguments.
+    Squirrel::ENativeResult CallNative(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData,
+                                       CBaseObject* pThis, uint32_t firstArgument, uint32_t lastArgument);
+    // A native closure over a reflected function, named after it.
+    Sq::CHandle NewFunctionClosure(const ScriptFunction& function, bool bMethod);
+    // Fills a table with a namespace's functions, classes and child namespaces, and
+    // gives it the delegate that reaches the namespace's properties.
+    void RegisterNamespace(const ReflectedNamespace& scope, const Sq::CHandle& table);
+
+    // The entries every environment's root table copies, in order.
+    struct SCopiedEntry
+    {
+        std::u16string m_Name;
+        Sq::CHandle m_Value;
+    };
+    const std::vector<SCopiedEntry>& GetCopiedEntries() const { return m_CopiedEntries; }
+
+private:
+    // The machine's root table with the libraries, and the list of copied entries.
+    void SetUpMachine();
+
+    Sq::MachineLink m_pLink;
+    std::vector<SCopiedEntry> m_CopiedEntries;
+    std::vector<CSqScriptEnvironment*> m_Environments;
+    CNativeCalls m_NativeCalls;
+};
+
+// The handlers with their log formats (SqErrorHandlers.cpp).
+void InstallHandlers(CSqScripting& engine, const Sq::MachineLink& pLink);
+// A script's print or error text as one log line: cut to 4096 units, one
+// trailing line end removed.
+void LogScriptOutput(int level, std::u16string_view text);
+
+// The built-in script every environment runs (SqBuiltinScript.cpp).
+extern const char16_t SQ_BUILTIN_SCRIPT[];
+
+} // namespace Tessel3D
