@@ -12,57 +12,15 @@
 
 #include "ScriptRunner.h"
 
+#include "TestSupport/CorpusReader.h"
 #include "TestSupport/FileTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace Tessel3D::Squirrel
 {
 namespace
 {
-
-struct SCorpusCase
-{
-    std::string m_Title;
-    std::string m_Program;
-    std::vector<std::string> m_Output;
-    bool m_bFails = false;
-};
-
-std::vector<SCorpusCase> ReadCorpus(const std::string& text)
-{
-    std::vector<SCorpusCase> cases;
-    std::istringstream lines(text);
-    bool bInOutput = false;
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.starts_with("//@ case:"))
-        {
-            cases.push_back({line.substr(9), {}, {}, false});
-            bInOutput = false;
-        }
-        else if (cases.empty())
-            continue;
-        else if (line == "//@ output:")
-            bInOutput = true;
-        else if (line == "//@ fails")
-            cases.back().m_bFails = true;
-        else if (bInOutput && line.starts_with("//|"))
-            cases.back().m_Output.push_back(line.substr(line.starts_with("//| ") ? 4 : 3));
-        else if (!bInOutput)
-            cases.back().m_Program += line + "\n";
-    }
-    return cases;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 class SqCorpusTest : public ::testing::TestWithParam<const char*>
 {
@@ -81,9 +39,7 @@ TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
         const SCorpusCase& testCase = cases[index];
         std::string sourceName = group + "-" + std::to_string(index + 1) + ".nut";
         SCOPED_TRACE(sourceName + ":" + testCase.m_Title);
-        std::vector<std::string> expected;
-        for (const std::string& line : testCase.m_Output)
-            expected.push_back(ReplaceAll(line, "$SOURCE", sourceName));
+        std::vector<std::string> expected = testCase.ExpectedOutput(sourceName);
 
         if (testCase.m_bFails)
         {

@@ -1,0 +1,65 @@
+#pragma once
+// The corpus of Squirrel programs (tests/data/squirrel/corpus/<group>.nut), read
+// into cases. A case:
+//   //@ case: what it shows
+//   program lines
+//   //@ output:
+//   //| one line per message
+// "//@ fails" after the output marks a case that ends with an uncaught error or a
+// compile error. "$SOURCE" in the output stands for the case's source name.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Tessel3D::Squirrel
+{
+
+struct SCorpusCase
+{
+    std::string m_Title;
+    std::string m_Program;
+    std::vector<std::string> m_Output;
+    bool m_bFails = false;
+
+    // The expected lines with the source name put in.
+    std::vector<std::string> ExpectedOutput(const std::string& sourceName) const
+    {
+        std::vector<std::string> lines;
+        for (std::string line : m_Output)
+        {
+            for (size_t at = 0; (at = line.find("$SOURCE", at)) != std::string::npos; at += sourceName.size())
+                line.replace(at, 7, sourceName);
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+};
+
+inline std::vector<SCorpusCase> ReadCorpus(const std::string& text)
+{
+    std::vector<SCorpusCase> cases;
+    std::istringstream lines(text);
+    bool bInOutput = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.starts_with("//@ case:"))
+        {
+            cases.push_back({line.substr(9), {}, {}, false});
+            bInOutput = false;
+        }
+        else if (cases.empty())
+            continue;
+        else if (line == "//@ output:")
+            bInOutput = true;
+        else if (line == "//@ fails")
+            cases.back().m_bFails = true;
+        else if (bInOutput && line.starts_with("//|"))
+            cases.back().m_Output.push_back(line.substr(line.starts_with("//| ") ? 4 : 3));
+        else if (!bInOutput)
+            cases.back().m_Program += line + "\n";
+    }
+    return cases;
+}
+
+} // namespace Tessel3D::Squirrel
