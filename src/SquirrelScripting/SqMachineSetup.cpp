@@ -38,6 +38,9 @@ constexpr std::array<const char16_t*, 66> COPIED_NAMES = {
 // the base library's print and error, for as long as the runtime has none.
 template <int LEVEL> Squirrel::ENativeResult Output(Squirrel::CNativeCall& call)
 {
+    // Checked here rather than by a parameter check, so stack dumps show the function.
+    if (Sq::GetArgumentCount(call) != 2)
+        return Sq::ThrowError(call, u"wrong number of parameters");
     LogScriptOutput(LEVEL, Sq::ToText(Sq::GetArgument(call, 2)));
     return Sq::ReturnNull(call);
 }
@@ -49,9 +52,7 @@ void AddOutputFunction(const Sq::CHandle& root, std::u16string_view name, Squirr
     Sq::RawGet(root, Sq::MakeString(pLink, name), &bFound);
     if (bFound)
         return;
-    Sq::CHandle function = Sq::NewNativeClosure(pLink, pFunction, name);
-    Sq::SetParamsCheck(function, 2, "");
-    Sq::NewSlot(root, name, function);
+    Sq::NewSlot(root, name, Sq::NewNativeClosure(pLink, pFunction, name));
 }
 
 } // namespace
