@@ -4,6 +4,7 @@
 // share. The runtime machine points back at it through its foreign pointer.
 
 #include "Objects/Machine.h"
+#include "Objects/ThreadState.h"
 #include "Objects/Value.h"
 #include "SquirrelRuntime/SqApi.h"
 
