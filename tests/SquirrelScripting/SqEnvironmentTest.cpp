@@ -27,6 +27,9 @@ TEST_F(SqEnvironmentTest, RootTableHoldsTheCopiedEntriesThenTheReflectedGlobals)
     const ReflectedNamespace& root = m_Host.GetRoot();
     for (const auto& pFunction : root.GetFunctions())
         expected.push_back(pFunction->m_Name);
+    for (const auto& pClass : root.GetClasses())
+        if (pClass->GetEngineData(m_pEngine->GetIdentifier()))
+            expected.push_back(pClass->GetName());
     for (const auto& pChild : root.GetNamespaces())
     {
         expected.push_back(pChild->GetName());
