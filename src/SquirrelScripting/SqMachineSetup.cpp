@@ -6,6 +6,7 @@
 
 #include "Engine/Log.h"
 #include "SqScripting.h"
+#include "SquirrelRuntime/SqStdlib.h"
 
 #include <array>
 
@@ -61,6 +62,7 @@ void CSqScripting::SetUpMachine()
 {
     Squirrel::CThread& main = Sq::GetMainThread(m_pLink);
     Sq::CHandle root = Sq::GetRootTable(main);
+    Sq::RegisterBaseLibrary(main, root);
     AddOutputFunction(root, u"print", Output<LOG_INFO>);
     AddOutputFunction(root, u"error", Output<LOG_ERROR>);
     for (const char16_t* pName : COPIED_NAMES)
