@@ -11,14 +11,30 @@
 #include <utility>
 #include <vector>
 
-// Writes resources/<name>/meta.xml, listing server.lua (server side, Lua) after the
-// other elements, and server.lua holding the script.
+// Writes resources/<name>/meta.xml, listing the file (server side, in the
+// language) after the other elements, and the file holding the script.
+inline void WriteSingleScriptResource(const ServerProcess& server, const std::string& name, const std::string& file,
+                                      const std::string& language, const std::string& script,
+                                      const std::string& otherElements)
+{
+    server.WriteFile("resources/" + name + "/meta.xml", "<meta>" + otherElements + "<script src=\"" + file +
+                                                            "\" type=\"server\" language=\"" + language +
+                                                            "\"/></meta>");
+    server.WriteFile("resources/" + name + "/" + file, script);
+}
+
+// A resource whose server.lua holds the script.
 inline void WriteLuaResource(const ServerProcess& server, const std::string& name, const std::string& script,
                              const std::string& otherElements = "")
 {
-    server.WriteFile("resources/" + name + "/meta.xml",
-                     "<meta>" + otherElements + R"(<script src="server.lua" type="server" language="lua"/></meta>)");
-    server.WriteFile("resources/" + name + "/server.lua", script);
+    WriteSingleScriptResource(server, name, "server.lua", "lua", script, otherElements);
+}
+
+// A resource whose server.nut holds the script.
+inline void WriteSqResource(const ServerProcess& server, const std::string& name, const std::string& script,
+                            const std::string& otherElements = "")
+{
+    WriteSingleScriptResource(server, name, "server.nut", "squirrel", script, otherElements);
 }
 
 // Writes resources/<name>/meta.xml with the scripts (file name, language) in order.

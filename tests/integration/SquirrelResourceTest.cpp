@@ -12,15 +12,6 @@
 namespace
 {
 
-void WriteSqResource(const ServerProcess& server, const std::string& name, const std::string& script,
-                     const std::string& otherElements = "")
-{
-    server.WriteFile("resources/" + name + "/meta.xml",
-                     "<meta>" + otherElements +
-                         R"(<script src="server.nut" type="server" language="squirrel"/></meta>)");
-    server.WriteFile("resources/" + name + "/server.nut", script);
-}
-
 const char* const GREETER = R"(
 print("define " + KEYSTATE_DOWN + " " + COLOUR_WHITE + " " + typeof addCommandHandler);
 addCommandHandler("sqgreet", function(command, parameters, client) {
@@ -54,6 +45,24 @@ TEST(SquirrelResourceTest, HandlersTimersCommandsAndExportsCallBackIntoSquirrel)
     EXPECT_TRUE(Type(server, "sqgreet the world", "Hello the world from sqgreet\n")) << server.GetOutput();
     EXPECT_TRUE(Type(server, "stop greeter", "Stopped resource greeter\n"));
     EXPECT_TRUE(Type(server, "sqgreet again", "'sqgreet' is not recognized"));
+}
+
+TEST(SquirrelResourceTest, ThreadsWaitWithoutBlockingAndReturnEarlyErrors)
+{
+    ServerProcess server;
+    WriteSqResource(server, "threads", R"(
+thread.create(function() {
+    print("thread before");
+    thread.wait(500);
+    print("thread after");
+});
+print("main goes on");
+print("create gave " + thread.create(function() { throw "early"; }));
+)");
+    StartServer(server, ResourcesToStart({"threads"}));
+    EXPECT_TRUE(server.WaitForOutput("thread before\nmain goes on\ncreate gave early\n")) << server.GetOutput();
+    EXPECT_TRUE(server.WaitForOutput("1/1 Resources loaded, 0 failed\n")) << server.GetOutput();
+    EXPECT_TRUE(server.WaitForOutput("thread after\n")) << server.GetOutput();
 }
 
 TEST(SquirrelResourceTest, ConstantsAndGlobalsStayInTheirResource)
