@@ -39,7 +39,7 @@ inline SValue View(const CHandle& handle)
     SValue value;
     uint64_t payload = handle.GetPayload();
     std::memcpy(&value.m_Integer, &payload, sizeof(payload));
-    value.m_Tag = static_cast<ETag>(handle.GetType());
+    value.m_Tag = handle.GetType();
     return value;
 }
 
@@ -48,7 +48,7 @@ inline CHandle Adopt(const MachineLink& pLink, const SValue& owned)
 {
     uint64_t payload;
     std::memcpy(&payload, &owned.m_Integer, sizeof(payload));
-    return CHandle(owned.IsCounted() ? pLink : MachineLink(), static_cast<EType>(owned.m_Tag), payload);
+    return CHandle(owned.IsCounted() ? pLink : MachineLink(), owned.m_Tag, payload);
 }
 
 // A handle with a reference of its own.

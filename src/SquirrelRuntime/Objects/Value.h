@@ -3,36 +3,14 @@
 // and a one-byte tag, 16 bytes in all. Values are plain data; whoever stores a
 // counted value owns one reference to its object (AddRef and CMachine::Release).
 
+#include "SquirrelRuntime/SqTag.h"
+
 #include <cstdint>
 
 namespace Tessel3D::Squirrel
 {
 
 struct SObject;
-
-// Every tag from String on holds a counted object, so "is counted" is one
-// comparison; kinds added later go after the last one.
-enum class ETag : uint8_t
-{
-    Null,
-    Bool,
-    Integer,
-    Float,
-    UserPointer,
-    String,
-    Table,
-    Array,
-    Closure,
-    NativeClosure,
-    Generator,
-    Thread,
-    Class,
-    Instance,
-    WeakRef,
-    UserData,
-    Prototype, // internal: compiled code, never in a script-visible value
-    Outer,     // internal: a free variable shared by closures, never in a script-visible value
-};
 
 struct SValue
 {

@@ -5,6 +5,8 @@
 // none) and a link to its machine, so a handle released after the machine closed
 // does nothing. Nothing here throws; failures give false or an empty handle.
 
+#include "SquirrelRuntime/SqTag.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,26 +27,8 @@ using NativeFunction = ENativeResult (*)(CNativeCall& call);
 namespace Api
 {
 
-// The kinds of value, in the runtime's tag order.
-enum class EType : uint8_t
-{
-    Null,
-    Bool,
-    Integer,
-    Float,
-    UserPointer,
-    String,
-    Table,
-    Array,
-    Closure,
-    NativeClosure,
-    Generator,
-    Thread,
-    Class,
-    Instance,
-    WeakRef,
-    UserData,
-};
+// The kinds of value; Prototype and Outer never reach the API.
+using EType = ETag;
 
 struct SMachineState;
 
