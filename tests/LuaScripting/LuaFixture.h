@@ -1,103 +1,13 @@
 #pragma once
-// A scripting host with the built-in classes, a few test functions and classes,
-// and the Lua engine; scripts run in environments created per test. Scripts hand
-// values to the test through `record(...)`, and the test hands values to scripts
-// through `given()`.
+// The engine fixture with the Lua engine; test scripts load as "test.lua".
 
-#include "Engine/NativeState.h"
-#include "Engine/ObjectValue.h"
-#include "Engine/ScriptingHost.h"
 #include "LuaScripting/LuaScripting.h"
-#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScriptEngineFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-// A named animal; counts the live instances so tests can watch their lifetime.
-class CAnimal : public Tessel3D::CBaseObject
-{
-public:
-    CAnimal(Tessel3D::ReflectedClass* pClass, std::string name) : CBaseObject(pClass), m_Name(std::move(name))
-    {
-        ++s_LiveCount;
-    }
-    ~CAnimal() override { --s_LiveCount; }
-
-    std::string m_Name;
-    static inline int s_LiveCount = 0;
-};
-
-// A timer set by a script's setTimeout, fired by the test.
-struct STimer
-{
-    Tessel3D::TRef<Tessel3D::CFunction> m_pFunction;
-    int32_t m_Milliseconds;
-    Tessel3D::TRef<Tessel3D::CArgumentArray> m_pArguments = Tessel3D::MakeRef<Tessel3D::CArgumentArray>();
-};
-
-// A Lua expression and the description of the value it gives (see Describe).
-struct SExpectation
-{
-    const char* m_pExpression;
-    const char* m_pExpected;
-};
-
-class LuaFixture : public testing::Test
+class LuaFixture : public ScriptEngineFixture
 {
 protected:
     LuaFixture();
-    ~LuaFixture() override;
 
-    // A new environment, destroyed with the fixture.
-    Tessel3D::CScriptEnvironment* NewEnvironment();
-    // The first environment, created on first use.
-    Tessel3D::CScriptEnvironment* Environment();
-    // Loads the text as the script "test.lua".
-    bool Run(std::string_view script, Tessel3D::CScriptEnvironment* pEnvironment = nullptr);
-    // The values of the first `record(...)` the script made.
-    Tessel3D::CArgumentArray& Recorded(size_t call = 0);
-    // Runs record(expression) and describes the first recorded value.
-    std::string Evaluate(std::string_view expression);
-    void ExpectEvaluations(std::initializer_list<SExpectation> expectations);
-    // Fires every pending timer once, in order.
-    void FireTimers();
-    bool Logged(std::string_view line) const;
-
-    Tessel3D::CScriptingHost m_Host;
     Tessel3D::CLuaScripting* m_pLua = nullptr;
-    Tessel3D::ReflectedClass* m_pAnimalClass = nullptr;
-    Tessel3D::ReflectedClass* m_pDogClass = nullptr;
-    std::vector<Tessel3D::TRef<Tessel3D::CArgumentArray>> m_Records;
-    Tessel3D::TRef<Tessel3D::CArgument> m_pGiven;
-    std::vector<STimer> m_Timers;
-    int32_t m_NamespaceValue = 7;
-    CLogCapture m_Log;
-
-private:
-    // The test's native functions; their user data is the fixture.
-    static bool Record(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool Given(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool SetTimeout(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool Fail(Tessel3D::CNativeState& state, int, void*);
-    static bool GetVisitors(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool SetVisitors(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool GetPlatformProperty(Tessel3D::CNativeState& state, int, void*);
-    static bool GetLegs(Tessel3D::CNativeState& state, int, void*);
-    template <Tessel3D::ReflectedClass* LuaFixture::*CLASS>
-    static bool ConstructAnimal(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool GetAnimal(Tessel3D::CNativeState& state, void* pUserData, CAnimal*& pAnimal);
-    // Methods and accessors answering the animal's name followed by SUFFIX.
-    template <const char* SUFFIX> static bool NameWith(Tessel3D::CNativeState& state, int, void* pUserData);
-    static bool SetName(Tessel3D::CNativeState& state, int, void* pUserData);
-
-    void RegisterTestFunctions();
-    void RegisterTestClasses();
-
-    std::vector<Tessel3D::CScriptEnvironment*> m_Environments;
 };
-
-// A compact description of a value: "integer 5", "long 2147483647", "double 2.5",
-// "string x", "array[integer 1, integer 2]", "map{x=integer 1}", ...
-std::string Describe(const Tessel3D::CArgument* pValue);
