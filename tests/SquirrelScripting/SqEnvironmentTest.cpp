@@ -20,7 +20,7 @@ using SqEnvironmentTest = SqFixture;
 TEST_F(SqEnvironmentTest, RootTableHoldsTheCopiedEntriesThenTheReflectedGlobals)
 {
     std::vector<std::string> expected;
-    for (const CSqScripting::SCopiedEntry& entry : m_pEngine->GetCopiedEntries())
+    for (const CSqScripting::SCopiedEntry& entry : m_pSquirrel->GetCopiedEntries())
         expected.push_back(Utf16ToUtf8(entry.m_Name));
     // print and error always exist: the machine's root has them from the start.
     EXPECT_THAT(expected, testing::IsSupersetOf({"print", "error"}));
@@ -39,7 +39,7 @@ TEST_F(SqEnvironmentTest, RootTableHoldsTheCopiedEntriesThenTheReflectedGlobals)
     EXPECT_THAT(expected, testing::IsSupersetOf({"record", "zoo", "park"}));
 
     std::vector<std::string> names;
-    for (const auto& [key, value] : Sq::GetEntries(Environment()->GetRootTable()))
+    for (const auto& [key, value] : Sq::GetEntries(SqEnvironment()->GetRootTable()))
         names.push_back(Utf16ToUtf8(Sq::GetString(key)));
     // The built-in script adds `thread` when it runs.
     if (!names.empty() && names.back() == "thread")
@@ -49,11 +49,11 @@ TEST_F(SqEnvironmentTest, RootTableHoldsTheCopiedEntriesThenTheReflectedGlobals)
 
 TEST_F(SqEnvironmentTest, DefinesAreConstantsExtendedBySignedness)
 {
-    ExpectEvaluations({{"SIGNED_DEFINE", "integer -5"}, {"COLOUR_RED", "long 4294901760"}});
+    ExpectEvaluations({{"SIGNED_DEFINE", "integer -5"}, {"UNSIGNED_DEFINE", "long 4294901760"}});
     // Constants are not slots of the root table.
     m_Records.clear();
-    ASSERT_TRUE(Run("try { ::COLOUR_RED } catch (e) { record(e) }"));
-    EXPECT_EQ(Describe(Recorded().Get(0)), "string the index 'COLOUR_RED' does not exist");
+    ASSERT_TRUE(Run("try { ::UNSIGNED_DEFINE } catch (e) { record(e) }"));
+    EXPECT_EQ(Describe(Recorded().Get(0)), "string the index 'UNSIGNED_DEFINE' does not exist");
 }
 
 TEST_F(SqEnvironmentTest, ConstantsStayInTheirEnvironment)
@@ -105,7 +105,7 @@ TEST_F(SqEnvironmentTest, NativeErrorsCarryTheLastErrorText)
 TEST_F(SqEnvironmentTest, ScriptValuesBecomeDynamicValues)
 {
     ExpectEvaluations({
-        {"null", "null"},
+        {"null", "nil"},
         {"true", "true"},
         {"2147483646", "integer 2147483646"},
         {"2147483647", "long 2147483647"},
@@ -113,11 +113,17 @@ TEST_F(SqEnvironmentTest, ScriptValuesBecomeDynamicValues)
         {"-2147483649", "long -2147483649"},
         {"0.1", "float 0.100000001"},
         {"\"t\\u00e9xt\"", "string t\xC3\xA9xt"},
-        {"[1, [2.5, null]]", "array[integer 1, array[float 2.5, null]]"},
-        {"{a = 1}", "sqref table"},
-        {"print", "sqref function"},
+        {"[1, [2.5, null]]", "array[integer 1, array[float 2.5, nil]]"},
         {"function() {}", "function"},
     });
+    // Values without a dynamic form travel as references.
+    for (const auto& [pExpression, pExpected] :
+         {std::pair{"{a = 1}", "sqref table"}, std::pair{"print", "sqref function"}})
+    {
+        m_Records.clear();
+        ASSERT_TRUE(Run(std::string("record(") + pExpression + ")"));
+        EXPECT_EQ(DescribeSq(Recorded().Get(0)), pExpected);
+    }
     // A self-containing array stops at the depth limit.
     m_Records.clear();
     ASSERT_TRUE(Run("local a = [1, null]; a[1] = a; record(a); a[1] = null"));
@@ -132,7 +138,7 @@ TEST_F(SqEnvironmentTest, DynamicValuesBecomeScriptValues)
         {MakeRef<CArgumentLongInteger>(int64_t(1) << 40), "long 1099511627776"},
         {MakeRef<CArgumentString>("given"), "string given"},
         {MakeRef<CArgumentBoolean>(true), "true"},
-        {MakeRef<CArgument>(ARGUMENT_UNDEFINED), "null"},
+        {MakeRef<CArgument>(ARGUMENT_UNDEFINED), "nil"},
     };
     for (const auto& [pValue, pExpected] : cases)
     {
@@ -152,7 +158,7 @@ TEST_F(SqEnvironmentTest, DynamicValuesBecomeScriptValues)
     m_Records.clear();
     ASSERT_TRUE(Run("marker <- {}; record(marker)"));
     m_pGiven = TRef<CArgument>(Recorded().Get(0));
-    EXPECT_EQ(Evaluate("given()"), "sqref table");
+    EXPECT_EQ(DescribeSq(m_pGiven.Get()), "sqref table");
     EXPECT_EQ(Evaluate("given() == marker"), "true");
 }
 
