@@ -180,4 +180,15 @@ TEST_F(SqEnvironmentTest, ScriptFunctionsRunInTheirEnvironmentAndGiveTheirResult
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Squirrel function's environment no longer exists"}));
 }
 
+TEST_F(SqEnvironmentTest, AnEnvironmentDestroyedByItsOwnCodeLivesUntilTheCodeReturns)
+{
+    CScriptEnvironment* pEnvironment = NewEnvironment();
+    ASSERT_TRUE(Run("local f = function() { return 1 }; record(f); destroyEnvironment(); record(f())", pEnvironment));
+    EXPECT_EQ(Describe(Recorded(1).Get(0)), "integer 1");
+    TRef<CFunction> pFunction(Recorded(0).Get(0)->ToFunction());
+    TakeLog();
+    EXPECT_FALSE(pFunction->Call(nullptr, nullptr));
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Squirrel function's environment no longer exists"}));
+}
+
 } // namespace

@@ -51,6 +51,12 @@ bool ScriptEngineFixture::Fail(CNativeState& state, int, void*)
     return state.SetError("native failure %d", 42);
 }
 
+bool ScriptEngineFixture::DestroyCaller(CNativeState& state, int, void* pUserData)
+{
+    FixtureOf(pUserData).DestroyEnvironment(state.m_pEnvironment);
+    return true;
+}
+
 bool ScriptEngineFixture::GetVisitors(CNativeState& state, int, void* pUserData)
 {
     state.m_RVal.AppendInteger(FixtureOf(pUserData).m_NamespaceValue);
@@ -157,6 +163,7 @@ void ScriptEngineFixture::RegisterTestFunctions()
     root.AddFunction("given", "", Given, this);
     root.AddFunction("setTimeout", "ci|.*", SetTimeout, this);
     root.AddFunction("fail", "", Fail, this);
+    root.AddFunction("destroyEnvironment", "", DestroyCaller, this);
     root.AddProperty(this, "platform", ARGUMENT_STRING, GetPlatformProperty, nullptr);
 
     ReflectedNamespace& zoo = root.AddNamespace("zoo");
