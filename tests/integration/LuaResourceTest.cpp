@@ -158,7 +158,7 @@ TEST(LuaResourceTest, ExampleResourcesRunTheirEventsCommandsAndExport)
     EXPECT_TRUE(Type(server, "uptimejs", "hellojs: up for 0 min "));
     EXPECT_TRUE(Type(server, "score ann 5", "bilingual (lua): ann now has 5 points\n"));
     EXPECT_TRUE(Type(server, "score ann 2", "bilingual (lua): ann now has 7 points\n"));
-    EXPECT_TRUE(Type(server, "stats", "stats: 5 of 5 resources running\n"));
+    EXPECT_TRUE(Type(server, "stats", "stats: 5 of 6 resources running\n"));
 }
 
 TEST(LuaResourceTest, FunctionOfARemovedResourceRunsWithoutIt)
