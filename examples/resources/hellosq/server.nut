@@ -6,7 +6,7 @@ local startedAt = time();
 // 90 -> "1 min 30 s". Exported, so other resources (in any language) can call it.
 function formatDuration(seconds)
 {
-	return format("%d min %d s", seconds / 60, seconds % 60);
+	return (seconds / 60) + " min " + (seconds % 60) + " s";
 }
 exportFunction("formatDuration", formatDuration);
 
