@@ -183,6 +183,8 @@ bool Call(CThread& thread, const CHandle& callee, const CHandle& thisValue, std:
             levels.push_back({level.m_Function, level.m_Source, level.m_Line});
         state.m_Handlers.m_pRuntimeError(state.m_pForeignPointer, thread, GetLastError(thread), levels);
     }
+    // The hooks of instances that died during the call run now, outside the interpreter.
+    state.m_Machine.RunReleaseHooks();
     return bDone;
 }
 

@@ -23,6 +23,8 @@ class CThread;
 class CNativeCall;
 enum class ENativeResult : uint8_t;
 using NativeFunction = ENativeResult (*)(CNativeCall& call);
+// Runs once after an instance with a user pointer died, at the next safe point.
+using ReleaseHook = void (*)(void* pUserPointer, size_t size);
 
 namespace Api
 {
@@ -175,6 +177,38 @@ bool Get(CThread& thread, const CHandle& container, const CHandle& key, CHandle&
 bool SetDelegate(const CHandle& table, const CHandle& delegate);
 // The slots of a table in order, or the elements of an array with their indexes.
 std::vector<std::pair<CHandle, CHandle>> GetEntries(const CHandle& container);
+
+// ---- Classes and instances ----
+// A new class, derived from base when it is a class (sq_newclass).
+CHandle NewClass(const MachineLink& pLink, const CHandle& base = {});
+// Adds or replaces a member of the class (sq_newslot on a class); false when refused.
+bool NewMember(const CHandle& cls, std::u16string_view name, const CHandle& value, bool bStatic = false);
+// The tag of a native type, kept by the class and read through its subclasses (sq_settypetag).
+bool SetTypeTag(const CHandle& cls, void* pTypeTag);
+// The type tag of a class or of an instance's class; null for other values.
+void* GetTypeTag(const CHandle& value);
+// An instance of the class without calling its constructor (sq_createinstance).
+CHandle CreateInstance(const CHandle& cls);
+// The user pointer of an instance (sq_setinstanceup, sq_getinstanceup); with a type
+// tag, only when the instance's class or a base carries it.
+bool SetInstanceUp(const CHandle& instance, void* pUserPointer);
+void* GetInstanceUp(const CHandle& instance, const void* pTypeTag = nullptr);
+// The instance's release hook (sq_setreleasehook).
+bool SetReleaseHook(const CHandle& instance, ReleaseHook pHook);
+
+// A reference that does not keep its target alive and reads null once it died (sq_weakref).
+class CWeakHandle
+{
+public:
+    CWeakHandle() = default;
+    explicit CWeakHandle(const CHandle& target);
+
+    // The target, or null once it died or the machine closed.
+    CHandle Get() const;
+
+private:
+    CHandle m_WeakRef; // counted or scalar targets are kept as they are
+};
 
 // ---- Closures (sq_newclosure, sq_setnativeclosurename) ----
 CHandle NewNativeClosure(const MachineLink& pLink, NativeFunction pFunction, std::u16string_view name,
