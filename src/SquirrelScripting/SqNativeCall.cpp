@@ -33,33 +33,45 @@ Sq::CHandle CSqScripting::NewFunctionClosure(const ScriptFunction& function, boo
                                 Utf8ToUtf16(function.m_Name), freeVariables);
 }
 
+bool CSqScripting::InvokeNative(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData,
+                                CBaseObject* pThis, uint32_t firstArgument, uint32_t lastArgument,
+                                TRef<CArgument>& result)
+{
+    CNativeCallScope scope(m_NativeCalls, GetHost(), GetCurrentEnvironment(), pThis);
+    CNativeState& State = scope.GetState();
+    // Every Squirrel value converts: what has no dynamic form travels as a reference.
+    for (uint32_t index = firstArgument; index <= lastArgument; ++index)
+        State.m_Arguments.Append(ToArgument(Sq::GetArgument(call, index)));
+    bool bResult = function.Invoke(State, static_cast<int>(State.GetArgumentCount()), pUserData);
+    TESSEL_ASSERT(bResult != State.m_bHasError);
+    if (bResult)
+        result = TRef<CArgument>(State.m_RVal.GetResult());
+    return bResult;
+}
+
 Squirrel::ENativeResult CSqScripting::CallNative(Squirrel::CNativeCall& call, const ScriptFunction& function,
                                                  void* pUserData, CBaseObject* pThis, uint32_t firstArgument,
                                                  uint32_t lastArgument)
 {
-    bool bResult;
-    Sq::CHandle result;
-    {
-        CNativeCallScope scope(m_NativeCalls, GetHost(), GetCurrentEnvironment(), pThis);
-        CNativeState& State = scope.GetState();
-        for (uint32_t index = firstArgument; index <= lastArgument; ++index)
-        {
-            TRef<CArgument> pArgument = ToArgument(Sq::GetArgument(call, index));
-            if (!pArgument)
-                return Sq::Throw(call, Sq::CHandle());
-            State.m_Arguments.Append(std::move(pArgument));
-        }
-        bResult = function.Invoke(State, static_cast<int>(State.GetArgumentCount()), pUserData);
-        TESSEL_ASSERT(bResult != State.m_bHasError);
-        if (bResult)
-        {
-            if (const CArgument* pResult = State.m_RVal.GetResult())
-                result = ToValue(*pResult);
-        }
-    }
-    if (!bResult)
+    TRef<CArgument> pResult;
+    if (!InvokeNative(call, function, pUserData, pThis, firstArgument, lastArgument, pResult))
         return Sq::ThrowError(call, Utf8ToUtf16(GetLastErrorText()));
-    return Sq::Return(call, result);
+    return pResult ? Sq::Return(call, ToValue(*pResult)) : Sq::ReturnNull(call);
+}
+
+Squirrel::ENativeResult CSqScripting::Construct(Squirrel::CNativeCall& call, const ScriptFunction& function,
+                                                void* pUserData, CBaseObject* pThis, uint32_t firstArgument,
+                                                uint32_t lastArgument)
+{
+    TRef<CArgument> pResult;
+    if (!InvokeNative(call, function, pUserData, pThis, firstArgument, lastArgument, pResult))
+        return Sq::ThrowError(call, Utf8ToUtf16(GetLastErrorText()));
+    TESSEL_ASSERT(pResult);
+    TESSEL_ASSERT(pResult && pResult->IsObject());
+    CBaseObject* pObject = pResult ? pResult->ToObject() : nullptr;
+    if (!pObject || !LinkInstance(Sq::GetArgument(call, 1), pObject))
+        return Sq::ThrowError(call, u"Class not part of reflection");
+    return Sq::ReturnNull(call);
 }
 
 } // namespace Tessel3D

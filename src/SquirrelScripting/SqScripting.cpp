@@ -31,6 +31,9 @@ CSqScripting::~CSqScripting()
     for (CSqScriptEnvironment* pEnvironment : m_Environments)
         pEnvironment->ReleaseMachineReferences();
     m_CopiedEntries.clear();
+    // The class records outlive the engine (the reflected classes are cleared
+    // later); their classes go now, with the machine.
+    ReleaseClasses();
     Sq::CloseMachine(m_pLink);
 }
 
@@ -52,13 +55,6 @@ void CSqScripting::Forget(CSqScriptEnvironment* pEnvironment)
 void CSqScripting::CollectGarbage()
 {
     Sq::CollectGarbage(m_pLink);
-}
-
-bool CSqScripting::DefineClasses()
-{
-    // The runtime has no classes yet: reflected classes stay undefined, and their
-    // objects reach scripts as null.
-    return true;
 }
 
 CScriptEnvironment* CSqScripting::CreateEnvironment(std::string_view)

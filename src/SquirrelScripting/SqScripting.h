@@ -11,6 +11,7 @@
 #include "SquirrelRuntime/SqApi.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Tessel3D
@@ -19,6 +20,7 @@ namespace Tessel3D
 namespace Sq = Squirrel::Api;
 
 class CSqScriptEnvironment;
+class CSqScriptReference;
 
 class CSqScripting final : public CScriptingVM
 {
@@ -54,9 +56,14 @@ public:
     Sq::CHandle GetClassObject(const ReflectedClass& type) const;
 
     // The road of one call from Squirrel into native code: the call's arguments
-    // firstArgument..lastArgument become the native function's arguments.
+    // firstArgument..lastArgument become the native function's arguments, and its
+    // first result is returned (a failure throws the last-error text).
     Squirrel::ENativeResult CallNative(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData,
                                        CBaseObject* pThis, uint32_t firstArgument, uint32_t lastArgument);
+    // The same for a constructor (or a clone function): the object it gives becomes
+    // the native object of the instance at argument 1.
+    Squirrel::ENativeResult Construct(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData,
+                                      CBaseObject* pThis, uint32_t firstArgument, uint32_t lastArgument);
     // A native closure over a reflected function, named after it.
     Sq::CHandle NewFunctionClosure(const ScriptFunction& function, bool bMethod);
     // Fills a table with a namespace's functions, classes and child namespaces, and
@@ -74,11 +81,23 @@ public:
 private:
     // The machine's root table with the libraries, and the list of copied entries.
     void SetUpMachine();
+    bool DefineClass(ReflectedClass& type);
+    // Drops the classes of the reflected classes (at shutdown).
+    void ReleaseClasses();
+    // Invokes the function with the call's arguments; result is its first result.
+    bool InvokeNative(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData, CBaseObject* pThis,
+                      uint32_t firstArgument, uint32_t lastArgument, TRef<CArgument>& result);
+    // The object's companion, made on first use; null when its class is not defined here.
+    CSqScriptReference* GetCompanion(CBaseObject* pObject);
+    // Makes the instance stand for the object; false when its class is not defined here.
+    bool LinkInstance(const Sq::CHandle& instance, CBaseObject* pObject);
 
     Sq::MachineLink m_pLink;
     std::vector<SCopiedEntry> m_CopiedEntries;
     std::vector<CSqScriptEnvironment*> m_Environments;
     CNativeCalls m_NativeCalls;
+    // The class data records, which are the type tags of this engine's classes.
+    std::unordered_set<const void*> m_ClassRecords;
 };
 
 // The handlers with their log formats (SqErrorHandlers.cpp).
