@@ -4,6 +4,7 @@
 // Native objects reach scripts as instances whose user pointer is their companion.
 
 #include "Engine/Assert.h"
+#include "Engine/Function.h"
 #include "Engine/ScriptingHost.h"
 #include "Engine/Text.h"
 #include "SqScriptReference.h"
@@ -25,6 +26,20 @@ void ReleaseClassData(void** ppHandle)
 void ReleaseInstance(void* pUserPointer, size_t)
 {
     static_cast<CSqScriptReference*>(pUserPointer)->m_pObject->Release();
+}
+
+// The hook of a function holder: drops the held function.
+void ReleaseFunction(void* pUserPointer, size_t)
+{
+    static_cast<CFunction*>(pUserPointer)->Release();
+}
+
+// The closure of a function given to Squirrel; its free variable is the holder.
+Squirrel::ENativeResult CallHeldFunction(Squirrel::CNativeCall& call)
+{
+    void* pFunction = Sq::GetInstanceUp(Sq::GetFreeVariable(call, 0));
+    CSqScripting& engine = CSqScripting::FromThread(Sq::GetThread(call));
+    return engine.CallNative(call, engine.GetCallThunk(), pFunction, nullptr, 2, Sq::GetArgumentCount(call));
 }
 
 const ReflectedClass& ClassOf(Squirrel::CNativeCall& call)
@@ -170,6 +185,7 @@ void CSqScripting::ReleaseClasses()
             return true;
         });
     m_ClassRecords.clear();
+    m_FunctionHolder.Reset();
 }
 
 Sq::CHandle CSqScripting::GetClassObject(const ReflectedClass& type) const
@@ -208,6 +224,20 @@ bool CSqScripting::LinkInstance(const Sq::CHandle& instance, CBaseObject* pObjec
     pReference->m_Instance = Sq::CWeakHandle(instance);
     pObject->AddRef();
     return true;
+}
+
+Sq::CHandle CSqScripting::PushFunction(CFunction* pFunction)
+{
+    if (!pFunction)
+        return {};
+    if (m_FunctionHolder.IsNull())
+        m_FunctionHolder = Sq::NewClass(m_pLink);
+    Sq::CHandle holder = Sq::CreateInstance(m_FunctionHolder);
+    if (!Sq::SetInstanceUp(holder, pFunction))
+        return {};
+    Sq::SetReleaseHook(holder, ReleaseFunction);
+    pFunction->AddRef();
+    return Sq::NewNativeClosure(m_pLink, CallHeldFunction, u"function", {&holder, 1});
 }
 
 Sq::CHandle CSqScripting::PushObject(CBaseObject* pObject)

@@ -15,7 +15,8 @@ std::unique_ptr<CScriptingVM> CreateSqScripting(CScriptingHost* pHost)
     return std::make_unique<CSqScripting>(pHost);
 }
 
-CSqScripting::CSqScripting(CScriptingHost* pHost) : CScriptingVM(pHost, NAME), m_pLink(Sq::CreateMachine())
+CSqScripting::CSqScripting(CScriptingHost* pHost)
+    : CScriptingVM(pHost, NAME), m_pLink(Sq::CreateMachine()), m_CallThunk({}, {}, CallFunctionThunk, nullptr)
 {
     if (!m_pLink)
         throw XException("Unable to create the Squirrel machine", __FILE__, __PRETTY_FUNCTION__, __LINE__);

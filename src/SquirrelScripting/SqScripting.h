@@ -49,6 +49,11 @@ public:
     Sq::CHandle ToValue(const CArgument& argument, int depth = 0);
     // The Squirrel instance of a native object, or null.
     Sq::CHandle PushObject(CBaseObject* pObject);
+    // A closure that calls the function through the call thunk (it holds a
+    // reference to the function while it lives), or null.
+    Sq::CHandle PushFunction(CFunction* pFunction);
+    // Calls a CFunction (its user data) with the call's arguments.
+    const ScriptFunction& GetCallThunk() const { return m_CallThunk; }
 
     // The native object of an instance, or null.
     CBaseObject* ToObject(const Sq::CHandle& value) const;
@@ -96,6 +101,9 @@ private:
     std::vector<SCopiedEntry> m_CopiedEntries;
     std::vector<CSqScriptEnvironment*> m_Environments;
     CNativeCalls m_NativeCalls;
+    ScriptFunction m_CallThunk;
+    // The class of the instances that hold functions given to Squirrel.
+    Sq::CHandle m_FunctionHolder;
     // The class data records, which are the type tags of this engine's classes.
     std::unordered_set<const void*> m_ClassRecords;
 };

@@ -90,6 +90,8 @@ Sq::CHandle CSqScripting::ToValue(const CArgument& argument, int depth)
     case ARGUMENT_VECTOR3D:
     case ARGUMENT_MATRIX4X4:
         return PushObject(ValueToObject(GetHost(), argument).Get());
+    case ARGUMENT_FUNCTION:
+        return PushFunction(argument.ToFunction());
     case ARGUMENT_SQREF:
     {
         const Sq::CHandle& referenced = static_cast<const CArgumentSqRef&>(argument).GetValue();

@@ -154,6 +154,11 @@ TEST_F(SqEnvironmentTest, DynamicValuesBecomeScriptValues)
     pArray->AppendString("two");
     m_pGiven = pArray;
     EXPECT_EQ(Evaluate("given()"), "array[integer 1, string two]");
+    // A function handed over comes back as a closure calling it.
+    m_Records.clear();
+    ASSERT_TRUE(Run("record(function(x) { return x * 2 })"));
+    m_pGiven = TRef<CArgument>(Recorded().Get(0));
+    EXPECT_EQ(Evaluate("given()(21)"), "integer 42");
     // A table handed over as a reference comes back as the same table.
     m_Records.clear();
     ASSERT_TRUE(Run("marker <- {}; record(marker)"));
