@@ -10,6 +10,18 @@
 namespace Tessel3D::Squirrel::Api
 {
 
+namespace
+{
+
+CNativeClosure* AsNativeClosure(const CHandle& closure)
+{
+    return closure.GetType() == EType::NativeClosure && closure.IsLive()
+               ? static_cast<CNativeClosure*>(View(closure).m_pObject)
+               : nullptr;
+}
+
+} // namespace
+
 CHandle NewNativeClosure(const MachineLink& pLink, NativeFunction pFunction, std::u16string_view name,
                          std::span<const CHandle> freeVariables)
 {
@@ -24,9 +36,22 @@ CHandle NewNativeClosure(const MachineLink& pLink, NativeFunction pFunction, std
 bool SetParamsCheck(const CHandle& closure, int32_t count, std::string_view mask)
 {
     static_assert(MATCH_MASK == CNativeClosure::MATCH_MASK);
-    if (closure.GetType() != EType::NativeClosure || !closure.IsLive())
-        return false;
-    return static_cast<CNativeClosure*>(View(closure).m_pObject)->SetParamsCheck(count, mask);
+    CNativeClosure* pClosure = AsNativeClosure(closure);
+    return pClosure && pClosure->SetParamsCheck(count, mask);
+}
+
+NativeFunction GetNativeFunction(const CHandle& closure)
+{
+    CNativeClosure* pClosure = AsNativeClosure(closure);
+    return pClosure ? pClosure->Function() : nullptr;
+}
+
+CHandle GetFreeVariable(const CHandle& closure, uint32_t index)
+{
+    CNativeClosure* pClosure = AsNativeClosure(closure);
+    if (!pClosure || index >= pClosure->FreeVariables().size())
+        return {};
+    return Wrap(closure.GetLink(), pClosure->FreeVariables()[index]);
 }
 
 CThread& GetThread(CNativeCall& call)

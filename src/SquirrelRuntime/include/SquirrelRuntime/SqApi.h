@@ -217,6 +217,9 @@ CHandle NewNativeClosure(const MachineLink& pLink, NativeFunction pFunction, std
 // MATCH_MASK the mask's length; this counts. False for a bad mask or non-native closure.
 constexpr int32_t MATCH_MASK = INT32_MIN;
 bool SetParamsCheck(const CHandle& closure, int32_t count, std::string_view mask);
+// The C++ function of a native closure, or null; and one of its free variables.
+NativeFunction GetNativeFunction(const CHandle& closure);
+CHandle GetFreeVariable(const CHandle& closure, uint32_t index);
 
 // ---- What a native function sees of its call ----
 CThread& GetThread(CNativeCall& call);
