@@ -240,6 +240,13 @@ Sq::CHandle CSqScripting::PushFunction(CFunction* pFunction)
     return Sq::NewNativeClosure(m_pLink, CallHeldFunction, u"function", {&holder, 1});
 }
 
+CFunction* CSqScripting::ToHeldFunction(const Sq::CHandle& value) const
+{
+    if (Sq::GetNativeFunction(value) != CallHeldFunction)
+        return nullptr;
+    return static_cast<CFunction*>(Sq::GetInstanceUp(Sq::GetFreeVariable(value, 0)));
+}
+
 Sq::CHandle CSqScripting::PushObject(CBaseObject* pObject)
 {
     CSqScriptReference* pReference = pObject ? GetCompanion(pObject) : nullptr;

@@ -52,6 +52,8 @@ public:
     // A closure that calls the function through the call thunk (it holds a
     // reference to the function while it lives), or null.
     Sq::CHandle PushFunction(CFunction* pFunction);
+    // The function a closure of PushFunction calls, or null for other values.
+    CFunction* ToHeldFunction(const Sq::CHandle& value) const;
     // Calls a CFunction (its user data) with the call's arguments.
     const ScriptFunction& GetCallThunk() const { return m_CallThunk; }
 

@@ -58,6 +58,11 @@ TRef<CArgument> CSqScripting::ToArgument(const Sq::CHandle& value, int depth)
     }
     case Sq::EType::Closure:
         return MakeRef<CArgumentFunction>(MakeRef<CSqFunction>(value, GetCallingEnvironment()).Get());
+    case Sq::EType::NativeClosure:
+        // A function native code handed over comes back as itself.
+        if (CFunction* pFunction = ToHeldFunction(value))
+            return MakeRef<CArgumentFunction>(pFunction);
+        return MakeRef<CArgumentSqRef>(value);
     case Sq::EType::Instance:
         if (CBaseObject* pObject = ToObject(value))
             return ObjectToArgument(GetHost(), pObject);

@@ -159,6 +159,8 @@ TEST_F(SqEnvironmentTest, DynamicValuesBecomeScriptValues)
     ASSERT_TRUE(Run("record(function(x) { return x * 2 })"));
     m_pGiven = TRef<CArgument>(Recorded().Get(0));
     EXPECT_EQ(Evaluate("given()(21)"), "integer 42");
+    EXPECT_EQ(Evaluate("given()"), "function");
+    EXPECT_EQ(Recorded().Get(0)->ToFunction(), m_pGiven->ToFunction());
     // A table handed over as a reference comes back as the same table.
     m_Records.clear();
     ASSERT_TRUE(Run("marker <- {}; record(marker)"));
