@@ -70,4 +70,28 @@ TEST_F(SqObjectsTest, OneInstancePerObjectWhileItLivesAndReleaseAfterIt)
     EXPECT_EQ(CAnimal::s_LiveCount, 0);
 }
 
+TEST_F(SqObjectsTest, NamespacePropertiesGoThroughTheDelegate)
+{
+    ExpectEvaluations({
+        {"zoo.visitors", "integer 7"},
+        {"park.visitors", "integer 7"},
+        {"zoo.legs", "integer 4"},
+        // The namespace "platform" is a slot of the root table, so it hides the
+        // root property of the same name.
+        {"typeof platform", "string table"},
+    });
+    ASSERT_TRUE(Run("zoo.visitors = 12"));
+    EXPECT_EQ(m_NamespaceValue, 12);
+    const SExpectation errors[] = {
+        {"zoo.legs = 1", "string the index 'legs' does not exist"},
+        {"zoo.nothing", "string the index 'nothing' does not exist"},
+    };
+    for (const SExpectation& error : errors)
+    {
+        m_Records.clear();
+        ASSERT_TRUE(Run(std::string("try { ") + error.m_pExpression + " } catch (e) { record(e) }"));
+        EXPECT_EQ(Describe(Recorded().Get(0)), error.m_pExpected) << error.m_pExpression;
+    }
+}
+
 } // namespace
