@@ -55,11 +55,7 @@ TEST_P(SqCorpusTest, EveryCasePrintsItsOutput)
     EXPECT_EQ(shared.ReleaseAll(), 0u) << "bytes leaked";
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest,
-                         ::testing::Values("lexical", "datatypes", "expressions", "statements", "functions", "tables",
-                                           "constants", "safety", "generators", "threads", "string", "format", "regexp",
-                                           "blob", "io", "defaultdelegates", "baselib", "math", "system", "delegation",
-                                           "metamethods", "weakrefs", "collector", "classes", "errorhandler"));
+INSTANTIATE_TEST_SUITE_P(Groups, SqCorpusTest, ::testing::ValuesIn(CORPUS_GROUPS));
 
 } // namespace
 } // namespace Tessel3D::Squirrel

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 
 namespace
@@ -67,12 +66,8 @@ std::vector<std::string> ResourceLines(const std::string& output, const std::str
 TEST(SquirrelCorpusTest, EveryGroupRunsThroughTheServer)
 {
     std::string folder = FileTest::TreePath("VORTAN_SOURCE_DIR", "tests/data/squirrel/corpus");
-    std::vector<std::string> groups;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".nut")
-            groups.push_back(entry.path().stem().string());
-    std::sort(groups.begin(), groups.end());
-    ASSERT_FALSE(groups.empty());
+    const std::vector<std::string> groups(std::begin(Tessel3D::Squirrel::CORPUS_GROUPS),
+                                          std::end(Tessel3D::Squirrel::CORPUS_GROUPS));
 
     ServerProcess server;
     std::vector<std::vector<SCorpusCase>> corpus;
