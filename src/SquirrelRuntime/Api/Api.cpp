@@ -74,13 +74,23 @@ void CloseMachine(const MachineLink& pLink)
     for (CThread* pThread : pState->m_Threads)
         delete pThread;
     pState->m_pMainThread.reset();
+    // The hooks of the instances the threads held run before the machine goes.
+    pState->m_Machine.RunReleaseHooks();
     pLink->m_pState = nullptr;
 }
 
 void SetHandlers(const MachineLink& pLink, const SHandlers& handlers, void* pForeignPointer)
 {
-    pLink->m_pState->m_Handlers = handlers;
-    pLink->m_pState->m_pForeignPointer = pForeignPointer;
+    SMachineState& state = *pLink->m_pState;
+    state.m_Handlers = handlers;
+    state.m_pForeignPointer = pForeignPointer;
+    auto output = [&state](void (*pOutput)(void*, std::u16string_view)) -> PrintFunction
+    {
+        if (!pOutput)
+            return nullptr;
+        return [&state, pOutput](std::u16string_view text) { pOutput(state.m_pForeignPointer, text); };
+    };
+    state.m_Machine.SetPrintFunctions(output(handlers.m_pPrint), output(handlers.m_pError));
 }
 
 void* GetForeignPointer(CThread& thread)

@@ -9,5 +9,19 @@ namespace Tessel3D::Squirrel::Api
 
 // The base functions the runtime has so far: callee, getstackinfos, newthread, suspend.
 bool RegisterBaseLibrary(CThread& thread, const CHandle& table);
+// The blob class and casti2f, castf2i, swap2, swap4, swapfloat.
+bool RegisterBlobLibrary(CThread& thread, const CHandle& table);
+// The standard streams stdout, stderr and stdin; nothing that opens files.
+bool RegisterIoLibrary(CThread& thread, const CHandle& table);
+// regexp, format, printf, the strip family, split, escape, startswith, endswith.
+bool RegisterStringLibrary(CThread& thread, const CHandle& table);
+
+// A new blob holding a copy of the bytes, made by the blob class of the main
+// thread's root table (sqstd_createblob); null when that is impossible.
+CHandle CreateBlob(CThread& thread, std::span<const uint8_t> bytes);
+// The bytes of a blob, empty for anything else; valid while the blob is unchanged
+// (sqstd_getblob, sqstd_getblobsize).
+bool IsBlob(const CHandle& value);
+std::span<uint8_t> GetBlob(const CHandle& value);
 
 } // namespace Tessel3D::Squirrel::Api
