@@ -63,6 +63,9 @@ void CSqScripting::SetUpMachine()
     Squirrel::CThread& main = Sq::GetMainThread(m_pLink);
     Sq::CHandle root = Sq::GetRootTable(main);
     Sq::RegisterBaseLibrary(main, root);
+    Sq::RegisterBlobLibrary(main, root);
+    Sq::RegisterIoLibrary(main, root);
+    Sq::RegisterStringLibrary(main, root);
     AddOutputFunction(root, u"print", Output<LOG_INFO>);
     AddOutputFunction(root, u"error", Output<LOG_ERROR>);
     for (const char16_t* pName : COPIED_NAMES)

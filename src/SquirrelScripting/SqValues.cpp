@@ -7,7 +7,9 @@
 #include "Engine/Text.h"
 #include "SqArgumentRef.h"
 #include "SqFunction.h"
+#include "SqScriptEnvironment.h"
 #include "SqScripting.h"
+#include "SquirrelRuntime/SqStdlib.h"
 
 #include <cstdint>
 
@@ -64,9 +66,16 @@ TRef<CArgument> CSqScripting::ToArgument(const Sq::CHandle& value, int depth)
             return MakeRef<CArgumentFunction>(pFunction);
         return MakeRef<CArgumentSqRef>(value);
     case Sq::EType::Instance:
+    {
         if (CBaseObject* pObject = ToObject(value))
             return ObjectToArgument(GetHost(), pObject);
+        if (Sq::IsBlob(value))
+        {
+            std::span<const uint8_t> bytes = Sq::GetBlob(value);
+            return MakeRef<CArgumentBytes>(bytes.data(), bytes.size());
+        }
         return MakeRef<CArgument>(ARGUMENT_NIL);
+    }
     default:
         return MakeRef<CArgumentSqRef>(value);
     }
@@ -97,6 +106,13 @@ Sq::CHandle CSqScripting::ToValue(const CArgument& argument, int depth)
         return PushObject(ValueToObject(GetHost(), argument).Get());
     case ARGUMENT_FUNCTION:
         return PushFunction(argument.ToFunction());
+    case ARGUMENT_BYTES:
+    {
+        CSqScriptEnvironment* pEnvironment = GetCallingEnvironment();
+        Squirrel::CThread* pThread = pEnvironment ? pEnvironment->GetThread() : nullptr;
+        return Sq::CreateBlob(pThread ? *pThread : Sq::GetMainThread(m_pLink),
+                              static_cast<const CArgumentBytes&>(argument).GetBytes());
+    }
     case ARGUMENT_SQREF:
     {
         const Sq::CHandle& referenced = static_cast<const CArgumentSqRef&>(argument).GetValue();

@@ -161,6 +161,12 @@ TEST_F(SqEnvironmentTest, DynamicValuesBecomeScriptValues)
     EXPECT_EQ(Evaluate("given()(21)"), "integer 42");
     EXPECT_EQ(Evaluate("given()"), "function");
     EXPECT_EQ(Recorded().Get(0)->ToFunction(), m_pGiven->ToFunction());
+    // Bytes become a blob, and a blob bytes.
+    m_pGiven = MakeRef<CArgumentBytes>("xyz", 3);
+    ExpectEvaluations({{"typeof given()", "string blob"},
+                       {"given()[1]", "integer 121"},
+                       {"given()", "bytes 78 79 7a"},
+                       {"(function() { local b = blob(2); b[0] = 1; b[1] = 255; return b })()", "bytes 01 ff"}});
     // A table handed over as a reference comes back as the same table.
     m_Records.clear();
     ASSERT_TRUE(Run("marker <- {}; record(marker)"));

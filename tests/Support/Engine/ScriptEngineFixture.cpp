@@ -281,6 +281,16 @@ std::string Describe(const CArgument* pValue)
         return number;
     case ARGUMENT_FUNCTION:
         return "function";
+    case ARGUMENT_BYTES:
+    {
+        std::string described = "bytes";
+        for (uint8_t byte : static_cast<const CArgumentBytes*>(pValue)->GetBytes())
+        {
+            std::snprintf(number, sizeof(number), " %02x", byte);
+            described += number;
+        }
+        return described;
+    }
     case ARGUMENT_VECTOR3D:
     {
         Vector3D vector;
