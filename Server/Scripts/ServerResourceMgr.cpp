@@ -4,11 +4,11 @@
 #include "Engine/ScriptingVM.h"
 #include "JSScripting/JSScripting.h"
 #include "LuaScripting/LuaScripting.h"
-#include "SquirrelScripting/SqScripting.h"
 #include "Multiplayer/NetMachines/NetMachine.h"
 #include "Multiplayer/NetObjects/NetObjectMgr.h"
 #include "Multiplayer/Transport/MessageIds.h"
 #include "Multiplayer/Transport/Packet.h"
+#include "SquirrelScripting/SqScripting.h"
 
 using namespace Tessel3D;
 
