@@ -4,6 +4,7 @@
 // through `__index`/`__newindex`, `__tostring` and the methods. Calling the class
 // table constructs an instance when the class has a constructor.
 
+#include "Engine/ClassDefinition.h"
 #include "Engine/ScriptingHost.h"
 #include "LuaBinding.h"
 #include "LuaScripting/LuaScripting.h"
@@ -55,25 +56,13 @@ bool CLuaScripting::PushClassTable(lua_State* L, const ReflectedClass& type) con
 
 bool CLuaScripting::DefineClasses()
 {
-    // Every class is tried, even after one failed.
-    bool bDefined = true;
-    GetHost()->GetRoot().VisitClasses(
-        [&](ReflectedClass& type)
-        {
-            bDefined = DefineClass(type) && bDefined;
-            return true;
-        });
-    return bDefined;
+    return DefineClassesParentsFirst(GetHost()->GetRoot(), GetIdentifier(),
+                                     [this](ReflectedClass& type) { return DefineClass(type); });
 }
 
 bool CLuaScripting::DefineClass(ReflectedClass& type)
 {
-    if (type.GetEngineData(GetIdentifier()))
-        return true;
-    // A parent registered after its child (or elsewhere in the tree) is defined first.
     ReflectedClass* pParent = type.GetParent();
-    if (pParent && !DefineClass(*pParent))
-        return false;
 
     lua_State* L = GetState();
     if (!lua_checkstack(L, 8))

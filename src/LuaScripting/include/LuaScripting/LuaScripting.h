@@ -69,6 +69,7 @@ public:
 
 private:
     void OpenStandardLibraries();
+    // Defines one class; its parent is defined already.
     bool DefineClass(ReflectedClass& type);
     void RegisterNamespace(const ReflectedNamespace& scope, bool bRoot);
 
