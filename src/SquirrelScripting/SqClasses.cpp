@@ -4,6 +4,7 @@
 // Native objects reach scripts as instances whose user pointer is their companion.
 
 #include "Engine/Assert.h"
+#include "Engine/ClassDefinition.h"
 #include "Engine/Function.h"
 #include "Engine/ScriptingHost.h"
 #include "Engine/Text.h"
@@ -122,25 +123,13 @@ Squirrel::ENativeResult SetProperty(Squirrel::CNativeCall& call)
 
 bool CSqScripting::DefineClasses()
 {
-    // Every class is tried, even after one failed.
-    bool bDefined = true;
-    GetHost()->GetRoot().VisitClasses(
-        [&](ReflectedClass& type)
-        {
-            bDefined = DefineClass(type) && bDefined;
-            return true;
-        });
-    return bDefined;
+    return DefineClassesParentsFirst(GetHost()->GetRoot(), GetIdentifier(),
+                                     [this](ReflectedClass& type) { return DefineClass(type); });
 }
 
 bool CSqScripting::DefineClass(ReflectedClass& type)
 {
-    if (type.GetEngineData(GetIdentifier()))
-        return true;
-    // A parent registered after its child (or elsewhere in the tree) is defined first.
     ReflectedClass* pParent = type.GetParent();
-    if (pParent && !DefineClass(*pParent))
-        return false;
     Sq::CHandle classObject = Sq::NewClass(m_pLink, pParent ? GetClassObject(*pParent) : Sq::CHandle());
     if (classObject.IsNull())
         return false;

@@ -88,6 +88,7 @@ public:
 private:
     // The machine's root table with the libraries, and the list of copied entries.
     void SetUpMachine();
+    // Defines one class; its parent is defined already.
     bool DefineClass(ReflectedClass& type);
     // Drops the classes of the reflected classes (at shutdown).
     void ReleaseClasses();
