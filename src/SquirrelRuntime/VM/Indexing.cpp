@@ -11,6 +11,7 @@
 #include "VM/Values.h"
 
 #include <cmath>
+#include <optional>
 
 namespace Tessel3D::Squirrel
 {
@@ -157,6 +158,22 @@ bool SetMember(CThread& thread, CInstance& instance, const SValue& key, const SV
     return true;
 }
 
+// Asks the container's _get for the key: true or false when it answered (or
+// failed), nothing when it has none or threw null.
+std::optional<bool> AskGetMetamethod(CThread& thread, const SValue& container, const SValue& key, SValue& result)
+{
+    switch (TrySlotMetamethod(thread, container, EMetamethod::Get, {&key, 1}, result))
+    {
+    case EMetaCall::Done:
+        return true;
+    case EMetaCall::Failed:
+        return false;
+    case EMetaCall::Absent:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool MissingIndex(CThread& thread, const SValue& key)
@@ -172,15 +189,8 @@ bool GetSlot(CThread& thread, const SValue& container, const SValue& key, SValue
     if (LookUp(container, key, result))
         return true;
     CHeldValue heldKey(thread.Machine(), key);
-    switch (TrySlotMetamethod(thread, container, EMetamethod::Get, {&key, 1}, result))
-    {
-    case EMetaCall::Done:
-        return true;
-    case EMetaCall::Failed:
-        return false;
-    case EMetaCall::Absent:
-        break;
-    }
+    if (std::optional<bool> answered = AskGetMetamethod(thread, container, key, result))
+        return *answered;
     ELookUp method = LookUpDefaultDelegate(thread, container, *heldKey, result);
     return method == ELookUp::Found || (method == ELookUp::Missing && MissingIndex(thread, *heldKey));
 }
@@ -321,7 +331,16 @@ bool GetName(CThread& thread, const SValue& thisValue, const SValue& name, SValu
     if (ELookUp method = LookUpDefaultDelegate(thread, thisValue, name, result); method != ELookUp::Missing)
         return method == ELookUp::Found;
     CTable* pRoot = thread.RunningRoot();
-    return (pRoot && LookUp(MakeValue(pRoot), name, result)) || MissingIndex(thread, name);
+    if (!pRoot)
+        return MissingIndex(thread, name);
+    if (LookUp(MakeValue(pRoot), name, result))
+        return true;
+    // The root table's _get answers the names it has no slot for (a host's globals).
+    CHeldValue heldRoot(thread.Machine(), MakeValue(pRoot));
+    CHeldValue heldName(thread.Machine(), name);
+    if (std::optional<bool> answered = AskGetMetamethod(thread, *heldRoot, *heldName, result))
+        return *answered;
+    return MissingIndex(thread, *heldName);
 }
 
 bool SetName(CThread& thread, const SValue& thisValue, const SValue& name, const SValue& value)
