@@ -20,6 +20,18 @@ constexpr size_t MAX_OUTPUT_UNITS = 4096;
 // Levels a stack dump shows before its summary line.
 constexpr size_t MAX_DUMP_LEVELS = 100;
 
+// A script's print or error text as one log line: cut to 4096 units, one
+// trailing line end removed.
+void LogScriptOutput(int level, std::u16string_view text)
+{
+    text = text.substr(0, MAX_OUTPUT_UNITS);
+    if (text.ends_with(u"\r\n"))
+        text.remove_suffix(2);
+    else if (text.ends_with(u'\n'))
+        text.remove_suffix(1);
+    LogMessage(level, Utf16ToUtf8(text));
+}
+
 void Print(void*, std::u16string_view text)
 {
     LogScriptOutput(LOG_INFO, text);
@@ -53,16 +65,6 @@ void RuntimeError(void*, Squirrel::CThread&, const Sq::CHandle& error, std::span
 }
 
 } // namespace
-
-void LogScriptOutput(int level, std::u16string_view text)
-{
-    text = text.substr(0, MAX_OUTPUT_UNITS);
-    if (text.ends_with(u"\r\n"))
-        text.remove_suffix(2);
-    else if (text.ends_with(u'\n'))
-        text.remove_suffix(1);
-    LogMessage(level, Utf16ToUtf8(text));
-}
 
 void InstallHandlers(CSqScripting& engine, const Sq::MachineLink& pLink)
 {

@@ -1,10 +1,9 @@
-// The machine's root table and the entries every environment copies from it.
-// The standard libraries register into the main thread's root table; print and
-// error come from the base library. Until a library is part of the runtime its
-// names are simply absent from the machine's root, and environments copy what
-// is there, in the listed order.
+// The machine's root table and the entries every environment copies from it:
+// the standard libraries register into the main thread's root table (print and
+// error are the base library's, writing through the machine's output functions);
+// what would reach the file system, the environment or the command interpreter
+// is never registered. Environments copy the listed names, in order.
 
-#include "Engine/Log.h"
 #include "SqScripting.h"
 #include "SquirrelRuntime/SqStdlib.h"
 
@@ -35,27 +34,6 @@ constexpr std::array<const char16_t*, 66> COPIED_NAMES = {
     // the standard streams of the input/output library
     u"stdout", u"stdin", u"stderr"};
 
-// Writes the text of its argument through the machine's print or error handler:
-// the base library's print and error, for as long as the runtime has none.
-template <int LEVEL> Squirrel::ENativeResult Output(Squirrel::CNativeCall& call)
-{
-    // Checked here rather than by a parameter check, so stack dumps show the function.
-    if (Sq::GetArgumentCount(call) != 2)
-        return Sq::ThrowError(call, u"wrong number of parameters");
-    LogScriptOutput(LEVEL, Sq::ToText(Sq::GetArgument(call, 2)));
-    return Sq::ReturnNull(call);
-}
-
-void AddOutputFunction(const Sq::CHandle& root, std::u16string_view name, Squirrel::NativeFunction pFunction)
-{
-    const Sq::MachineLink& pLink = root.GetLink();
-    bool bFound = false;
-    Sq::RawGet(root, Sq::MakeString(pLink, name), &bFound);
-    if (bFound)
-        return;
-    Sq::NewSlot(root, name, Sq::NewNativeClosure(pLink, pFunction, name));
-}
-
 } // namespace
 
 void CSqScripting::SetUpMachine()
@@ -63,11 +41,11 @@ void CSqScripting::SetUpMachine()
     Squirrel::CThread& main = Sq::GetMainThread(m_pLink);
     Sq::CHandle root = Sq::GetRootTable(main);
     Sq::RegisterBaseLibrary(main, root);
+    Sq::RegisterMathLibrary(main, root);
+    Sq::RegisterSystemLibrary(main, root);
     Sq::RegisterBlobLibrary(main, root);
     Sq::RegisterIoLibrary(main, root);
     Sq::RegisterStringLibrary(main, root);
-    AddOutputFunction(root, u"print", Output<LOG_INFO>);
-    AddOutputFunction(root, u"error", Output<LOG_ERROR>);
     for (const char16_t* pName : COPIED_NAMES)
     {
         bool bFound = false;

@@ -113,9 +113,6 @@ private:
 
 // The handlers with their log formats (SqErrorHandlers.cpp).
 void InstallHandlers(CSqScripting& engine, const Sq::MachineLink& pLink);
-// A script's print or error text as one log line: cut to 4096 units, one
-// trailing line end removed.
-void LogScriptOutput(int level, std::u16string_view text);
 
 // The built-in script every environment runs (SqBuiltinScript.cpp).
 extern const char16_t SQ_BUILTIN_SCRIPT[];

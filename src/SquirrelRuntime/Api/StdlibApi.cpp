@@ -2,8 +2,8 @@
 
 #include "Api/MachineState.h"
 #include "Library/BlobLibrary.h"
-#include "Library/FunctionLibrary.h"
 #include "Library/IoLibrary.h"
+#include "Library/StandardLibraries.h"
 #include "Library/Stream.h"
 #include "Library/StringLibrary.h"
 #include "Objects/Class.h"
@@ -26,16 +26,21 @@ template <bool (*REGISTER)(CThread&, CTable&)> bool RegisterInto(CThread& thread
     return REGISTER(thread, *static_cast<CTable*>(View(table).m_pObject));
 }
 
-bool RegisterCallStackFunctions(CThread& thread, CTable& table)
-{
-    return RegisterFunctions(thread, table, CallStackEntries());
-}
-
 } // namespace
 
 bool RegisterBaseLibrary(CThread& thread, const CHandle& table)
 {
-    return RegisterInto<RegisterCallStackFunctions>(thread, table);
+    return RegisterInto<Squirrel::RegisterBaseLibrary>(thread, table);
+}
+
+bool RegisterMathLibrary(CThread& thread, const CHandle& table)
+{
+    return RegisterInto<Squirrel::RegisterMathLibrary>(thread, table);
+}
+
+bool RegisterSystemLibrary(CThread& thread, const CHandle& table)
+{
+    return RegisterInto<Squirrel::RegisterSystemLibrary>(thread, table);
 }
 
 bool RegisterBlobLibrary(CThread& thread, const CHandle& table)

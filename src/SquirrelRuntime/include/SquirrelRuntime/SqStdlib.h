@@ -7,8 +7,14 @@
 namespace Tessel3D::Squirrel::Api
 {
 
-// The base functions the runtime has so far: callee, getstackinfos, newthread, suspend.
+// print, error, assert, array, type, the root and constant tables, compilestring,
+// seterrorhandler, callee, getstackinfos, newthread, suspend, ... and the version
+// and size constants.
 bool RegisterBaseLibrary(CThread& thread, const CHandle& table);
+// The math functions computed in float, abs, rand and srand, RAND_MAX and PI.
+bool RegisterMathLibrary(CThread& thread, const CHandle& table);
+// clock, time and date; nothing that reaches the environment or the command interpreter.
+bool RegisterSystemLibrary(CThread& thread, const CHandle& table);
 // The blob class and casti2f, castf2i, swap2, swap4, swapfloat.
 bool RegisterBlobLibrary(CThread& thread, const CHandle& table);
 // The standard streams stdout, stderr and stdin; nothing that opens files.
