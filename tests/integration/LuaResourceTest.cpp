@@ -147,18 +147,23 @@ TEST(LuaResourceTest, ExampleResourcesRunTheirEventsCommandsAndExport)
                                      "START: Starting resource hellojs...\n"
                                      "hellojs: hellojs 1.0 started\n"
                                      "START: Resource hellojs started.\n"
+                                     "START: Starting resource hellosq...\n"
+                                     "hellosq: hellosq 1.0 started\n"
+                                     "START: Resource hellosq started.\n"
                                      "START: Starting resource bilingual...\n"
                                      "bilingual (js): a first score of 3 gives 3\n"
                                      "START: Resource bilingual started.\n"
-                                     "5/5 Resources loaded, 0 failed\n"
+                                     "6/6 Resources loaded, 0 failed\n"
                                      "hello: the server is up; type uptime or stats at the console\n"
-                                     "hellojs: the server is up; type uptimejs at the console\n"))
+                                     "hellojs: the server is up; type uptimejs at the console\n"
+                                     "hellosq: the server is up; type uptimesq at the console\n"))
         << server.GetOutput();
     EXPECT_TRUE(Type(server, "uptime", "hello: up for 0 min "));
     EXPECT_TRUE(Type(server, "uptimejs", "hellojs: up for 0 min "));
+    EXPECT_TRUE(Type(server, "uptimesq", "hellosq: up for 0 min "));
     EXPECT_TRUE(Type(server, "score ann 5", "bilingual (lua): ann now has 5 points\n"));
     EXPECT_TRUE(Type(server, "score ann 2", "bilingual (lua): ann now has 7 points\n"));
-    EXPECT_TRUE(Type(server, "stats", "stats: 5 of 6 resources running\n"));
+    EXPECT_TRUE(Type(server, "stats", "stats: 6 of 6 resources running\n"));
 }
 
 TEST(LuaResourceTest, FunctionOfARemovedResourceRunsWithoutIt)
