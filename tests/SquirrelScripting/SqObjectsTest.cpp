@@ -76,6 +76,9 @@ TEST_F(SqObjectsTest, NamespacePropertiesGoThroughTheDelegate)
         {"zoo.visitors", "integer 7"},
         {"park.visitors", "integer 7"},
         {"zoo.legs", "integer 4"},
+        // A root property is a global name too.
+        {"weather", "string root property"},
+        {"::weather", "string root property"},
         // The namespace "platform" is a slot of the root table, so it hides the
         // root property of the same name.
         {"typeof platform", "string table"},

@@ -165,6 +165,7 @@ void ScriptEngineFixture::RegisterTestFunctions()
     root.AddFunction("fail", "", Fail, this);
     root.AddFunction("destroyEnvironment", "", DestroyCaller, this);
     root.AddProperty(this, "platform", ARGUMENT_STRING, GetPlatformProperty, nullptr);
+    root.AddProperty(this, "weather", ARGUMENT_STRING, GetPlatformProperty, nullptr);
 
     ReflectedNamespace& zoo = root.AddNamespace("zoo");
     zoo.SetAlias("park");

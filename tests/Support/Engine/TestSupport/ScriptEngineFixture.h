@@ -3,9 +3,11 @@
 // in environments created per test. The model is the same for every language:
 // record(...) hands values to the test, given() hands the test's value to the
 // script, setTimeout(f, ms, ...) queues a timer the test fires, fail() fails with
-// a last-error text, destroyEnvironment() gives up the calling environment, the root property "platform", the namespace
-// zoo (alias park) with the properties visitors and legs, the classes zoo.Animal, Dog and Sheep (which can be cloned),
-// and the defines SIGNED_DEFINE and UNSIGNED_DEFINE.
+// a last-error text, destroyEnvironment() gives up the calling environment; the
+// root properties "platform" and "weather" (both "root property"), the namespace
+// zoo (alias park) with the properties visitors and legs, the classes zoo.Animal,
+// Dog and Sheep (which can be cloned), and the defines SIGNED_DEFINE and
+// UNSIGNED_DEFINE.
 
 #include "Engine/NativeState.h"
 #include "Engine/ObjectValue.h"
