@@ -82,6 +82,8 @@ TEST(SquirrelCorpusTest, EveryGroupRunsThroughTheServer)
         for (const SCorpusCase& testCase : corpus.back())
         {
             std::string file = CaseFile(++number);
+            if (testCase.m_bRuntimeOnly)
+                continue;
             // The marker goes after the case's last line, so line numbers stay.
             std::string source = testCase.m_Program + "print(\"@@end " + file + "\")\n";
             if (!testCase.m_bFails)
@@ -119,8 +121,12 @@ TEST(SquirrelCorpusTest, EveryGroupRunsThroughTheServer)
             else
                 caseLines.push_back(line);
         }
-        EXPECT_EQ(caseLines,
-                  place.m_pCase->ExpectedOutput("/resources/" + place.m_Resource + "/" + place.m_File + ".nut"));
+        std::vector<std::string> expected =
+            place.m_pCase->ExpectedOutput("/resources/" + place.m_Resource + "/" + place.m_File + ".nut");
+        for (std::string& line : expected)
+            if (line.starts_with("[error] "))
+                line.erase(0, 8);
+        EXPECT_EQ(caseLines, expected);
     }
 }
 

@@ -6,7 +6,10 @@
 //   //@ output:
 //   //| one line per message
 // "//@ fails" after the output marks a case that ends with an uncaught error or a
-// compile error. "$SOURCE" in the output stands for the case's source name.
+// compile error; "//@ runtime only" one that uses what the server's environments
+// do not copy (printf). "$SOURCE" in the output stands for the case's source name.
+// "[error] " starts a line of error output (error(), stderr); the server, which
+// logs it at the error level, shows the text alone.
 
 #include <sstream>
 #include <string>
@@ -28,6 +31,7 @@ struct SCorpusCase
     std::string m_Program;
     std::vector<std::string> m_Output;
     bool m_bFails = false;
+    bool m_bRuntimeOnly = false;
 
     // The expected lines with the source name put in.
     std::vector<std::string> ExpectedOutput(const std::string& sourceName) const
@@ -52,7 +56,7 @@ inline std::vector<SCorpusCase> ReadCorpus(const std::string& text)
     {
         if (line.starts_with("//@ case:"))
         {
-            cases.push_back({line.substr(9), {}, {}, false});
+            cases.push_back({line.substr(9), {}, {}, false, false});
             bInOutput = false;
         }
         else if (cases.empty())
@@ -61,6 +65,8 @@ inline std::vector<SCorpusCase> ReadCorpus(const std::string& text)
             bInOutput = true;
         else if (line == "//@ fails")
             cases.back().m_bFails = true;
+        else if (line == "//@ runtime only")
+            cases.back().m_bRuntimeOnly = true;
         else if (bInOutput && line.starts_with("//|"))
             cases.back().m_Output.push_back(line.substr(line.starts_with("//| ") ? 4 : 3));
         else if (!bInOutput)

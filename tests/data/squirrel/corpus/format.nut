@@ -97,3 +97,4 @@ try printf("%d") catch (e) print(e)
 //| x=5
 //| null
 //| not enough parameters for the format
+//@ runtime only
