@@ -16,41 +16,55 @@
 namespace
 {
 
-// The same native functions called from both languages.
+// The same native functions called from the three languages.
 const SCrossCase CROSS_CASES[] = {
-    {"toColour(255, 128, 0)", "toColour(255, 128, 0)", "-32768.0000"},
-    {"toColour(255, 128)", "toColour(255, 128)", "error: Expected integer for argument 3"},
-    {"toColour('red', 1, 2)", "toColour('red', 1, 2)", "error: Expected integer for argument 1"},
-    {"Vec3(1, 2, 3):dotProduct(Vec3(4, 5, 6))", "new Vec3(1, 2, 3).dotProduct(new Vec3(4, 5, 6))", "32.0000"},
-    {"Vec3(1, 2, 3):dotProduct({4, 5, 6})", "new Vec3(1, 2, 3).dotProduct([4, 5, 6])", "32.0000"},
+    {"toColour(255, 128, 0)", "toColour(255, 128, 0)", "toColour(255, 128, 0)", "-32768.0000"},
+    {"toColour(255, 128)", "toColour(255, 128)", "toColour(255, 128)", "error: Expected integer for argument 3"},
+    {"toColour('red', 1, 2)", "toColour('red', 1, 2)", "toColour(\"red\", 1, 2)",
+     "error: Expected integer for argument 1"},
+    {"Vec3(1, 2, 3):dotProduct(Vec3(4, 5, 6))", "new Vec3(1, 2, 3).dotProduct(new Vec3(4, 5, 6))",
+     "Vec3(1, 2, 3).dotProduct(Vec3(4, 5, 6))", "32.0000"},
+    {"Vec3(1, 2, 3):dotProduct({4, 5, 6})", "new Vec3(1, 2, 3).dotProduct([4, 5, 6])",
+     "Vec3(1, 2, 3).dotProduct([4, 5, 6])", "32.0000"},
     {"Vec3(1, 0, 0):crossProduct(Vec3(0, 1, 0))", "new Vec3(1, 0, 0).crossProduct(new Vec3(0, 1, 0))",
-     "Vec3(0.0000,0.0000,1.0000)"},
-    {"Vec3(1, 2, 3):distance('far')", "new Vec3(1, 2, 3).distance('far')", "error: Expected Vector3D for argument 1"},
-    {"Vec3(1, 2, 3):distance()", "new Vec3(1, 2, 3).distance()", "error: Expected Vector3D for argument 1"},
+     "Vec3(1, 0, 0).crossProduct(Vec3(0, 1, 0))", "Vec3(0.0000,0.0000,1.0000)"},
+    {"Vec3(1, 2, 3):distance('far')", "new Vec3(1, 2, 3).distance('far')", "Vec3(1, 2, 3).distance(\"far\")",
+     "error: Expected Vector3D for argument 1"},
+    {"Vec3(1, 2, 3):distance()", "new Vec3(1, 2, 3).distance()", "Vec3(1, 2, 3).distance()",
+     "error: Expected Vector3D for argument 1"},
     {"(function() local v = Vec3(1, 2, 3) v.z = 9 return v end)()",
-     "(() => { let v = new Vec3(1, 2, 3); v.z = 9; return v; })()", "Vec3(1.0000,2.0000,9.0000)"},
+     "(() => { let v = new Vec3(1, 2, 3); v.z = 9; return v; })()",
+     "(function() { local v = Vec3(1, 2, 3); v.z = 9; return v })()", "Vec3(1.0000,2.0000,9.0000)"},
     {"(function() local m = Matrix4x4() m:setTranslate({1, 2, 3}) return m:transformCoordinate({1, 1, 1}) end)()",
      "(() => { let m = new Matrix4x4(); m.setTranslate([1, 2, 3]); return m.transformCoordinate([1, 1, 1]); })()",
+     "(function() { local m = Matrix4x4(); m.setTranslate([1, 2, 3]); return m.transformCoordinate([1, 1, 1]) })()",
      "Vec3(2.0000,3.0000,4.0000)"},
     {"inPoly({0.5, 0.5}, {0, 0}, {1, 0}, {1, 1}, {0, 1})", "inPoly([0.5, 0.5], [0, 0], [1, 0], [1, 1], [0, 1])",
-     "true"},
-    {"inPoly({2, 2}, {0, 0}, {1, 0}, {1, 1})", "inPoly([2, 2], [0, 0], [1, 0], [1, 1])", "false"},
-    {"triggerEvent('NoSuchEvent')", "triggerEvent('NoSuchEvent')", "error: Event 'NoSuchEvent' doesn't exist"},
-    {"findResourceByName('cross_js').name", "findResourceByName('cross_js').name", "cross_js"},
-    {"findResourceByName('nothing here')", "findResourceByName('nothing here')", "none"},
-    {"#getResources()", "getResources().length", "2.0000"},
-    {"reflection.tostring(Vec2(1, 2))", "reflection.tostring(new Vec2(1, 2))", "error: Expected Object for argument 1"},
+     "inPoly([0.5, 0.5], [0, 0], [1, 0], [1, 1], [0, 1])", "true"},
+    {"inPoly({2, 2}, {0, 0}, {1, 0}, {1, 1})", "inPoly([2, 2], [0, 0], [1, 0], [1, 1])",
+     "inPoly([2, 2], [0, 0], [1, 0], [1, 1])", "false"},
+    {"triggerEvent('NoSuchEvent')", "triggerEvent('NoSuchEvent')", "triggerEvent(\"NoSuchEvent\")",
+     "error: Event 'NoSuchEvent' doesn't exist"},
+    {"findResourceByName('cross_js').name", "findResourceByName('cross_js').name",
+     "findResourceByName(\"cross_js\").name", "cross_js"},
+    {"findResourceByName('nothing here')", "findResourceByName('nothing here')", "findResourceByName(\"nothing here\")",
+     "none"},
+    {"#getResources()", "getResources().length", "getResources().len()", "3.0000"},
+    {"reflection.tostring(Vec2(1, 2))", "reflection.tostring(new Vec2(1, 2))", "reflection.tostring(Vec2(1, 2))",
+     "error: Expected Object for argument 1"},
 };
 
-TEST(JavaScriptBindingTest, NativeFunctionsGiveTheSameResultsInLuaAndJavaScript)
+TEST(JavaScriptBindingTest, NativeFunctionsGiveTheSameResultsInLuaJavaScriptAndSquirrel)
 {
     const SCrossScripts scripts = MakeCrossScripts(CROSS_CASES);
     ServerProcess server;
     WriteLuaResource(server, "cross_lua", scripts.m_Lua);
     WriteJSResource(server, "cross_js", scripts.m_JavaScript);
-    StartServer(server, ResourcesToStart({"cross_js", "cross_lua"}));
+    WriteSqResource(server, "cross_sq", scripts.m_Squirrel);
+    StartServer(server, ResourcesToStart({"cross_js", "cross_lua", "cross_sq"}));
     ASSERT_TRUE(server.WaitForOutput("lua done")) << server.GetOutput();
     ASSERT_TRUE(server.WaitForOutput("js done")) << server.GetOutput();
+    ASSERT_TRUE(server.WaitForOutput("sq done")) << server.GetOutput();
     ExpectCrossResults(server.GetOutput(), CROSS_CASES);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tables of script snippets run through the real server: each snippet's result
-// is printed as "<prefix> <index>: <result>" in a form both Lua and JavaScript
-// produce alike, so one expected text serves both languages.
+// is printed as "<prefix> <index>: <result>" in a form Lua, JavaScript and
+// Squirrel produce alike, so one expected text serves the three languages.
 
 #include "LuaResources.h"
 
@@ -55,11 +55,33 @@ function run(prefix, index, f)
 end
 )lua";
 
-// One snippet in each language and the result both must give.
+// The same runner in Squirrel; typeof gives a reflected instance its class name.
+inline const std::string SQ_RUNNER = R"sq(
+function show(v) {
+    if (v == null) return "none";
+    local kind = typeof v;
+    if (kind == "integer" || kind == "float") return format("%.4f", v);
+    if (kind == "array") {
+        local text = "";
+        foreach (i, e in v) text += (i > 0 ? "," : "") + show(e);
+        return "[" + text + "]";
+    }
+    if (kind == "Vec3") return "Vec3(" + show(v.x) + "," + show(v.y) + "," + show(v.z) + ")";
+    return kind == "string" || kind == "bool" ? "" + v : "object";
+}
+function run(prefix, index, f) {
+    local result;
+    try { result = show(f()); } catch (e) { result = "error: " + e; }
+    print(prefix + " " + index + ": " + result);
+}
+)sq";
+
+// One snippet in each language and the result all must give.
 struct SCrossCase
 {
     const char* m_pLua;
     const char* m_pJavaScript;
+    const char* m_pSquirrel;
     const char* m_pResult;
 };
 
@@ -67,26 +89,30 @@ struct SCrossScripts
 {
     std::string m_Lua;
     std::string m_JavaScript;
+    std::string m_Squirrel;
 };
 
-// Scripts that run the cases in order ("lua"/"js" prefixes) and then print
-// "lua done" and "js done".
+// Scripts that run the cases in order ("lua"/"js"/"sq" prefixes) and then print
+// "lua done", "js done" and "sq done".
 inline SCrossScripts MakeCrossScripts(std::span<const SCrossCase> cases)
 {
-    SCrossScripts scripts{LUA_RUNNER, JS_RUNNER};
+    SCrossScripts scripts{LUA_RUNNER, JS_RUNNER, SQ_RUNNER};
     size_t index = 0;
     for (const SCrossCase& check : cases)
     {
         const std::string number = std::to_string(index++);
         scripts.m_Lua += std::string("run('lua', ") + number + ", function() return " + check.m_pLua + " end)\n";
         scripts.m_JavaScript += std::string("run('js', ") + number + ", () => " + check.m_pJavaScript + ");\n";
+        scripts.m_Squirrel +=
+            std::string("run(\"sq\", ") + number + ", function() { return " + check.m_pSquirrel + " });\n";
     }
     scripts.m_Lua += "print('lua done')\n";
     scripts.m_JavaScript += "console.log('js done');\n";
+    scripts.m_Squirrel += "print(\"sq done\");\n";
     return scripts;
 }
 
-// Each case gave its result in both languages.
+// Each case gave its result in every language.
 inline void ExpectCrossResults(const std::string& output, std::span<const SCrossCase> cases)
 {
     size_t index = 0;
@@ -94,6 +120,7 @@ inline void ExpectCrossResults(const std::string& output, std::span<const SCross
     {
         EXPECT_EQ(CaseResult(output, "lua", index), check.m_pResult) << check.m_pLua;
         EXPECT_EQ(CaseResult(output, "js", index), check.m_pResult) << check.m_pJavaScript;
+        EXPECT_EQ(CaseResult(output, "sq", index), check.m_pResult) << check.m_pSquirrel;
         ++index;
     }
 }
