@@ -113,10 +113,13 @@ size_t GetMemoryUsed(const MachineLink& pLink)
     return pLink->m_pState->m_Machine.Memory().Used();
 }
 
-int64_t CollectGarbage(const MachineLink&)
+int64_t CollectGarbage(const MachineLink& pLink)
 {
-    // Reference counting frees everything but cycles; there is no cycle collector yet.
-    return 0;
+    CMachine& machine = pLink->m_pState->m_Machine;
+    size_t freed = machine.CollectGarbage();
+    // The hooks of the instances it freed run now, outside the interpreter.
+    machine.RunReleaseHooks();
+    return int64_t(freed);
 }
 
 // ---- Threads ----
