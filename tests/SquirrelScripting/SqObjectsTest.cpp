@@ -68,6 +68,12 @@ TEST_F(SqObjectsTest, OneInstancePerObjectWhileItLivesAndReleaseAfterIt)
     ASSERT_TRUE(Run("local temporary = zoo.Animal(\"Tmp\"); record(temporary.name)"));
     m_Records.clear();
     EXPECT_EQ(CAnimal::s_LiveCount, 0);
+
+    // An instance only a cycle holds goes with the engine's collection.
+    ASSERT_TRUE(Run("local cycle = {}; cycle.self <- cycle; cycle.dog <- Dog(\"Rex\")"));
+    EXPECT_EQ(CAnimal::s_LiveCount, 1);
+    m_pEngine->CollectGarbage();
+    EXPECT_EQ(CAnimal::s_LiveCount, 0);
 }
 
 TEST_F(SqObjectsTest, NamespacePropertiesGoThroughTheDelegate)
