@@ -8,7 +8,8 @@ namespace Tessel3D::Squirrel::Api
 {
 
 // print, error, assert, array, type, the root and constant tables, compilestring,
-// seterrorhandler, callee, getstackinfos, newthread, suspend, ... and the version
+// seterrorhandler, callee, getstackinfos, newthread, suspend, collectgarbage,
+// resurrectunreachable, ... and the version
 // and size constants.
 bool RegisterBaseLibrary(CThread& thread, const CHandle& table);
 // The math functions computed in float, abs, rand and srand, RAND_MAX and PI.
