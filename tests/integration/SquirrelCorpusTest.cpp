@@ -33,11 +33,13 @@ std::string CaseFile(size_t number)
 }
 
 // Writes a resource whose scripts are begin.nut (the start marker) and the files.
+// begin.nut collects first: the machine is shared, and the collector group counts
+// what a collection frees.
 void WriteCorpusResource(const ServerProcess& server, const std::string& name,
                          const std::vector<std::pair<std::string, std::string>>& files)
 {
     std::vector<std::pair<std::string, std::string>> scripts = {{"begin.nut", "squirrel"}};
-    std::vector<std::string> sources = {"print(\"@@begin\")\n"};
+    std::vector<std::string> sources = {"collectgarbage();\nprint(\"@@begin\")\n"};
     for (const auto& [file, source] : files)
     {
         scripts.push_back({file + ".nut", "squirrel"});
