@@ -132,6 +132,7 @@ CThreadOwner NewThread(CThread& parent)
         return {};
     if (CTable* pRoot = parent.RootTable())
         pThread->SetRootTable(pRoot);
+    pThread->SetErrorHandler(parent.ErrorHandler());
     CopySlots(state.m_Machine, *parent.ConstTable(), *pThread->ConstTable());
     state.m_Threads.push_back(pThread.get());
     return CThreadOwner(state.m_pLink, pThread.release());
@@ -189,16 +190,24 @@ bool Call(CThread& thread, const CHandle& callee, const CHandle& thisValue, std:
     CHandle resultHandle = Adopt(state.m_pLink, result);
     if (pResult)
         *pResult = std::move(resultHandle);
-    if (!bDone && raiseError && state.m_Handlers.m_pRuntimeError)
-    {
-        std::vector<SStackInfo> levels;
-        for (const SStackLevel& level : thread.ErrorLevels())
-            levels.push_back({level.m_Function, level.m_Source, level.m_Line});
-        state.m_Handlers.m_pRuntimeError(state.m_pForeignPointer, thread, GetLastError(thread), levels);
-    }
     // The hooks of instances that died during the call run now, outside the interpreter.
     state.m_Machine.RunReleaseHooks();
     return bDone;
+}
+
+bool SetErrorHandler(CThread& thread, const CHandle& handler)
+{
+    thread.SetErrorHandler(View(handler));
+    return true;
+}
+
+bool GetStackInfo(CThread& thread, uint32_t level, SStackInfo& info)
+{
+    if (level >= thread.m_Frames.size())
+        return false;
+    SStackLevel described = DescribeFrame(thread.m_Frames[thread.m_Frames.size() - 1 - level]);
+    info = {std::move(described.m_Function), std::move(described.m_Source), described.m_Line};
+    return true;
 }
 
 CHandle GetLastError(CThread& thread)

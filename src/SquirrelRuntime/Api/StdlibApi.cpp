@@ -2,7 +2,6 @@
 
 #include "Api/MachineState.h"
 #include "Library/BlobLibrary.h"
-#include "Library/CollectorLib.h"
 #include "Library/IoLibrary.h"
 #include "Library/StandardLibraries.h"
 #include "Library/Stream.h"
@@ -27,18 +26,11 @@ template <bool (*REGISTER)(CThread&, CTable&)> bool RegisterInto(CThread& thread
     return REGISTER(thread, *static_cast<CTable*>(View(table).m_pObject));
 }
 
-// collectgarbage and resurrectunreachable, which the base library lists.
-bool RegisterCollectorFunctions(CThread& thread, CTable& table)
-{
-    return RegisterFunctions(thread, table, CollectorFunctions());
-}
-
 } // namespace
 
 bool RegisterBaseLibrary(CThread& thread, const CHandle& table)
 {
-    return RegisterInto<Squirrel::RegisterBaseLibrary>(thread, table) &&
-           RegisterInto<RegisterCollectorFunctions>(thread, table);
+    return RegisterInto<Squirrel::RegisterBaseLibrary>(thread, table);
 }
 
 bool RegisterMathLibrary(CThread& thread, const CHandle& table)

@@ -85,10 +85,6 @@ struct SHandlers
     void (*m_pError)(void* pUser, std::u16string_view text) = nullptr;
     void (*m_pCompilerError)(void* pUser, std::u16string_view source, int line, int column,
                              std::string_view message) = nullptr;
-    // An error no script caught, at a call made with raiseError; levels is the
-    // stack it was raised through.
-    void (*m_pRuntimeError)(void* pUser, CThread& thread, const CHandle& error,
-                            std::span<const SStackInfo> levels) = nullptr;
 };
 
 struct SMachineOptions
@@ -138,10 +134,16 @@ CHandle GetConstTable(CThread& thread);
 // The compiled main function as a closure; empty on failure, reported to the
 // compiler error handler when raiseError.
 CHandle Compile(CThread& thread, std::u16string_view text, std::u16string_view sourceName, bool raiseError);
-// False when the call failed; with raiseError an uncaught error is reported to
-// the runtime error handler. pResult may be null.
+// False when the call failed; an uncaught error has gone to the thread's error
+// handler. pResult may be null.
 bool Call(CThread& thread, const CHandle& callee, const CHandle& thisValue, std::span<const CHandle> arguments,
           CHandle* pResult, bool raiseError);
+// The callable the runtime calls with an error nothing will catch, where it is
+// raised (sq_seterrorhandler); new threads inherit it.
+bool SetErrorHandler(CThread& thread, const CHandle& handler);
+// The function, source and line of a level of the running calls, 0 the innermost
+// (sq_stackinfos); false past the outermost.
+bool GetStackInfo(CThread& thread, uint32_t level, SStackInfo& info);
 // The error of the thread's last failed call (sq_getlasterror).
 CHandle GetLastError(CThread& thread);
 
