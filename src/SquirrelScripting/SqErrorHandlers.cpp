@@ -48,20 +48,28 @@ void CompilerError(void*, std::u16string_view source, int line, int column, std:
              static_cast<int>(message.size()), message.data());
 }
 
-void RuntimeError(void*, Squirrel::CThread&, const Sq::CHandle& error, std::span<const Sq::SStackInfo> levels)
+// The thread's error handler: the error, then the levels from where it was
+// raised outwards (level 0 is this handler).
+Squirrel::ENativeResult RuntimeError(Squirrel::CNativeCall& call)
 {
-    LogMessage(LOG_ERROR, "sqvm: " + Utf16ToUtf8(Sq::ToText(error)) + ".");
+    Squirrel::CThread& thread = Sq::GetThread(call);
+    LogMessage(LOG_ERROR, "sqvm: " + Utf16ToUtf8(Sq::ToText(Sq::GetArgument(call, 2))) + ".");
     LogMessage(LOG_ERROR, "Stack Dump:");
-    for (size_t index = 0; index < levels.size() && index < MAX_DUMP_LEVELS; ++index)
+    Sq::SStackInfo level;
+    uint32_t index = 1;
+    for (; index <= MAX_DUMP_LEVELS && Sq::GetStackInfo(thread, index, level); ++index)
     {
-        const Sq::SStackInfo& level = levels[index];
         std::string function = level.m_Function.empty() ? "unknown_function" : Utf16ToUtf8(level.m_Function);
         std::string source = level.m_Source.empty() ? "unknown_source_file" : Utf16ToUtf8(level.m_Source);
-        LogMessage(LOG_ERROR, "[" + std::to_string(index + 1) + "]: function [" + function + "()] " + source +
-                                  " line [" + std::to_string(level.m_Line) + "]");
+        LogMessage(LOG_ERROR, "[" + std::to_string(index) + "]: function [" + function + "()] " + source + " line [" +
+                                  std::to_string(level.m_Line) + "]");
     }
-    if (levels.size() > MAX_DUMP_LEVELS)
-        LogMessage(LOG_ERROR, "[...]: " + std::to_string(levels.size() - MAX_DUMP_LEVELS) + " more levels");
+    uint32_t more = 0;
+    while (Sq::GetStackInfo(thread, index + more, level))
+        ++more;
+    if (more)
+        LogMessage(LOG_ERROR, "[...]: " + std::to_string(more) + " more levels");
+    return Sq::ReturnNull(call);
 }
 
 } // namespace
@@ -72,8 +80,8 @@ void InstallHandlers(CSqScripting& engine, const Sq::MachineLink& pLink)
     handlers.m_pPrint = Print;
     handlers.m_pError = Error;
     handlers.m_pCompilerError = CompilerError;
-    handlers.m_pRuntimeError = RuntimeError;
     Sq::SetHandlers(pLink, handlers, &engine);
+    Sq::SetErrorHandler(Sq::GetMainThread(pLink), Sq::NewNativeClosure(pLink, RuntimeError, u"errorhandler"));
 }
 
 } // namespace Tessel3D
