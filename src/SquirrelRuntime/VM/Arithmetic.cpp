@@ -59,12 +59,19 @@ EMetamethod ArithmeticMetamethod(EOpcode op)
 bool Concatenate(CThread& thread, const SValue& a, const SValue& b, SValue& result)
 {
     // a's _tostring may run script code that moves the stack b lives in.
-    CHeldValue heldA(thread.Machine(), a);
-    CHeldValue heldB(thread.Machine(), b);
-    std::u16string text;
-    if (!AppendTextOf(thread, text, *heldA) || !AppendTextOf(thread, text, *heldB))
-        return false;
-    CString* pString = CString::New(thread.Machine(), text);
+    CString* pString = nullptr;
+    if (a.m_Tag == ETag::String && b.m_Tag == ETag::String)
+        pString = CString::NewJoined(thread.Machine(), static_cast<const CString*>(a.m_pObject)->Units(),
+                                     static_cast<const CString*>(b.m_pObject)->Units());
+    else
+    {
+        CHeldValue heldA(thread.Machine(), a);
+        CHeldValue heldB(thread.Machine(), b);
+        std::u16string text;
+        if (!AppendTextOf(thread, text, *heldA) || !AppendTextOf(thread, text, *heldB))
+            return false;
+        pString = CString::New(thread.Machine(), text);
+    }
     if (!pString)
         return thread.ThrowText(u"out of memory");
     result = MakeValue(pString);
@@ -160,6 +167,12 @@ bool BitOperation(CThread& thread, EOpcode op, const SValue& a, const SValue& b,
 }
 
 } // namespace
+
+bool AppendInPlace(SValue& target, const SValue& tail)
+{
+    return target.m_Tag == ETag::String && tail.m_Tag == ETag::String &&
+           static_cast<CString*>(target.m_pObject)->AppendInPlace(static_cast<const CString*>(tail.m_pObject)->Units());
+}
 
 bool Arithmetic(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result)
 {

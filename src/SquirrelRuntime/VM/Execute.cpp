@@ -279,6 +279,10 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             bOk = storeResult(DeleteSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::Add:
+            // s += x and s = s + x on a string only this register holds.
+            if (a == instruction.m_B && AppendInPlace(reg(a), reg(instruction.m_C)))
+                break;
+            [[fallthrough]];
         case EOpcode::Sub:
         case EOpcode::Mul:
         case EOpcode::Div:

@@ -13,6 +13,9 @@ enum class EMemberResult : uint8_t;
 
 // + - * / % and the bit operations, with op one of their opcodes.
 bool Arithmetic(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result);
+// target += tail for two strings, done in place when nobody else sees target (§2.3);
+// false when it cannot be, with nothing changed.
+bool AppendInPlace(SValue& target, const SValue& tail);
 bool Negate(CThread& thread, const SValue& operand, SValue& result);
 bool BitNot(CThread& thread, const SValue& operand, SValue& result);
 
