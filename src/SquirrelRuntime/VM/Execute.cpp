@@ -150,6 +150,181 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
     return thread.Machine().AtSafePoint() || thread.ThrowText(u"script interrupted");
 }
 
+// The integers of an arithmetic instruction whose operands are both integers, with
+// wrap-around; false for the other operands and for a division by zero or overflow.
+bool IntegerOperation(EOpcode op, const SValue& a, const SValue& b, int64_t& result)
+{
+    if (a.m_Tag != ETag::Integer || b.m_Tag != ETag::Integer)
+        return false;
+    uint64_t ua = uint64_t(a.m_Integer);
+    uint64_t ub = uint64_t(b.m_Integer);
+    switch (op)
+    {
+    case EOpcode::Add:
+        result = int64_t(ua + ub);
+        return true;
+    case EOpcode::Sub:
+        result = int64_t(ua - ub);
+        return true;
+    case EOpcode::Mul:
+        result = int64_t(ua * ub);
+        return true;
+    case EOpcode::Mod:
+        if (b.m_Integer <= 0)
+            return false;
+        result = a.m_Integer % b.m_Integer;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The comparison of two integers, or false for other operands.
+bool IntegerComparison(EOpcode op, const SValue& a, const SValue& b, bool& result)
+{
+    if (a.m_Tag != ETag::Integer || b.m_Tag != ETag::Integer)
+        return false;
+    switch (op)
+    {
+    case EOpcode::Eq:
+        result = a.m_Integer == b.m_Integer;
+        return true;
+    case EOpcode::Ne:
+        result = a.m_Integer != b.m_Integer;
+        return true;
+    case EOpcode::Lt:
+        result = a.m_Integer < b.m_Integer;
+        return true;
+    case EOpcode::Le:
+        result = a.m_Integer <= b.m_Integer;
+        return true;
+    case EOpcode::Gt:
+        result = a.m_Integer > b.m_Integer;
+        return true;
+    default:
+        result = a.m_Integer >= b.m_Integer;
+        return true;
+    }
+}
+
+// A register receives a value that is not counted.
+inline void StorePlain(CMachine& machine, SValue& slot, SValue plain)
+{
+    SValue old = slot;
+    slot = plain;
+    if (old.IsCounted())
+        machine.Release(old);
+}
+
+// A read of an existing table slot or array element, without delegation.
+const SValue* DirectSlot(const SValue& container, const SValue& key)
+{
+    if (container.m_Tag == ETag::Table)
+        return static_cast<const CTable*>(container.m_pObject)->Get(key);
+    if (container.m_Tag != ETag::Array || key.m_Tag != ETag::Integer)
+        return nullptr;
+    const CArray& array = *static_cast<const CArray*>(container.m_pObject);
+    return uint64_t(key.m_Integer) < array.Size() ? &array.At(size_t(key.m_Integer)) : nullptr;
+}
+
+// The common cases of the frequent instructions, which cannot fail, call out or need
+// a safe point: integer arithmetic and comparisons, moves, forward jumps and backward
+// ones while nothing needs attention, existing table slots and array elements. A
+// comparison followed by a conditional jump on its result takes the jump at once.
+// False leaves the instruction to the general path, with nothing done.
+[[gnu::always_inline]] inline bool RunFastPath(CMachine& machine, const SInstruction& instruction,
+                                               const SInstruction* pCode, uint32_t& pc, SValue* pRegisters,
+                                               const CClosure& closure)
+{
+    SValue& target = pRegisters[instruction.m_A];
+    switch (instruction.m_Op)
+    {
+    case EOpcode::LoadInt:
+        StorePlain(machine, target, SValue::FromInteger(instruction.m_D));
+        return true;
+    case EOpcode::Move:
+        machine.Assign(target, pRegisters[instruction.m_B]);
+        return true;
+    case EOpcode::LoadK:
+        machine.Assign(target, closure.Prototype().m_Literals[size_t(instruction.m_D)]);
+        return true;
+    case EOpcode::GetOuter:
+        machine.Assign(target, closure.Outer(size_t(instruction.m_D)).Value());
+        return true;
+    case EOpcode::Add:
+    case EOpcode::Sub:
+    case EOpcode::Mul:
+    case EOpcode::Mod:
+    {
+        int64_t result;
+        if (!IntegerOperation(instruction.m_Op, pRegisters[instruction.m_B], pRegisters[instruction.m_C], result))
+            return false;
+        StorePlain(machine, target, SValue::FromInteger(result));
+        return true;
+    }
+    case EOpcode::AddI:
+    {
+        const SValue& operand = pRegisters[instruction.m_B];
+        if (operand.m_Tag != ETag::Integer)
+            return false;
+        StorePlain(machine, target,
+                   SValue::FromInteger(int64_t(uint64_t(operand.m_Integer) + uint64_t(int64_t(instruction.m_D)))));
+        return true;
+    }
+    case EOpcode::Eq:
+    case EOpcode::Ne:
+    case EOpcode::Lt:
+    case EOpcode::Le:
+    case EOpcode::Gt:
+    case EOpcode::Ge:
+    {
+        bool bResult;
+        if (!IntegerComparison(instruction.m_Op, pRegisters[instruction.m_B], pRegisters[instruction.m_C], bResult))
+            return false;
+        StorePlain(machine, target, SValue::FromBool(bResult));
+        const SInstruction& next = pCode[pc];
+        if ((next.m_Op == EOpcode::JFalse || next.m_Op == EOpcode::JTrue) && next.m_A == instruction.m_A &&
+            (next.m_D >= 0 || !machine.NeedsAttention()))
+            pc += 1 + (bResult == (next.m_Op == EOpcode::JTrue) ? uint32_t(next.m_D) : 0);
+        return true;
+    }
+    case EOpcode::Jmp:
+        if (instruction.m_D < 0 && machine.NeedsAttention())
+            return false;
+        pc += uint32_t(instruction.m_D);
+        return true;
+    case EOpcode::JTrue:
+    case EOpcode::JFalse:
+        if (instruction.m_D < 0 && machine.NeedsAttention())
+            return false;
+        if (IsTruthy(target) == (instruction.m_Op == EOpcode::JTrue))
+            pc += uint32_t(instruction.m_D);
+        return true;
+    case EOpcode::Get:
+        if (const SValue* pSlot = DirectSlot(pRegisters[instruction.m_B], pRegisters[instruction.m_C]))
+        {
+            machine.Assign(target, FetchedValue(*pSlot));
+            return true;
+        }
+        return false;
+    case EOpcode::Set:
+    {
+        const SValue& key = pRegisters[instruction.m_B];
+        if (target.m_Tag == ETag::Table)
+            return static_cast<CTable*>(target.m_pObject)->Set(machine, key, pRegisters[instruction.m_C]);
+        if (target.m_Tag != ETag::Array || key.m_Tag != ETag::Integer)
+            return false;
+        CArray& array = *static_cast<CArray*>(target.m_pObject);
+        if (uint64_t(key.m_Integer) >= array.Size())
+            return false;
+        array.Set(machine, size_t(key.m_Integer), pRegisters[instruction.m_C]);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool Execute(CThread& thread)
@@ -222,6 +397,8 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     for (;;)
     {
         const SInstruction instruction = pPrototype->m_Code[pc++];
+        if (RunFastPath(machine, instruction, pPrototype->m_Code.data(), pc, stack.data() + base, *pClosure))
+            continue;
         // Kept current so an error raised now records where it happened.
         thread.m_Frames.back().m_Pc = pc;
         const uint8_t a = instruction.m_A;
