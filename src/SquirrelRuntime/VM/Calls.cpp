@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -82,26 +83,30 @@ ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uin
         return ECallSetup::Failed;
     CMachine& machine = thread.Machine();
     // Missing trailing parameters take the closure's defaults.
-    uint32_t firstDefault = prototype.m_ParameterCount - prototype.m_DefaultCount;
-    for (uint32_t parameter = argumentCount - 1; parameter < prototype.m_ParameterCount; ++parameter)
-        machine.Assign(thread.m_Stack[base + 1 + parameter], closure.Defaults()[parameter - firstDefault]);
-    argumentCount = std::max(argumentCount, prototype.m_ParameterCount + 1);
+    if (argumentCount <= prototype.m_ParameterCount)
+    {
+        uint32_t firstDefault = prototype.m_ParameterCount - prototype.m_DefaultCount;
+        for (uint32_t parameter = argumentCount - 1; parameter < prototype.m_ParameterCount; ++parameter)
+            machine.Assign(thread.m_Stack[base + 1 + parameter], closure.Defaults()[parameter - firstDefault]);
+        argumentCount = prototype.m_ParameterCount + 1;
+    }
     if (prototype.m_bVarargs && !CollectVarargs(thread, base, argumentCount, prototype.m_ParameterCount))
         return ECallSetup::Failed;
     // Registers above the arguments may still hold the caller's dead temporaries.
-    size_t firstFree = base + 1 + prototype.m_ParameterCount + (prototype.m_bVarargs ? 1 : 0);
-    for (size_t slot = firstFree; slot < top; ++slot)
-        if (!thread.m_Stack[slot].IsNull())
-            machine.Assign(thread.m_Stack[slot], SValue());
+    SValue* pStack = thread.m_Stack.data();
+    for (size_t slot = base + 1 + prototype.m_ParameterCount + (prototype.m_bVarargs ? 1 : 0); slot < top; ++slot)
+        if (pStack[slot].IsCounted())
+            machine.Release(std::exchange(pStack[slot], SValue()));
+        else
+            pStack[slot] = SValue();
     if (closure.HasEnvironment())
         machine.Assign(thread.m_Stack[base], closure.Environment());
     if (prototype.m_bGenerator)
         return MakeGenerator(thread, closure, base, resultSlot);
     ++closure.m_RefCount;
-    SFrame frame{&closure, base, top, resultSlot};
+    SFrame& frame = thread.m_Frames.emplace_back(&closure, base, top, resultSlot);
     frame.m_TrapBase = uint32_t(thread.m_Traps.size());
     frame.m_bEntry = bEntry;
-    thread.m_Frames.push_back(frame);
     return ECallSetup::Pushed;
 }
 

@@ -14,6 +14,7 @@
 #include "VM/Values.h"
 
 #include <bit>
+#include <utility>
 
 namespace Tessel3D::Squirrel
 {
@@ -29,9 +30,12 @@ void PopFrame(CThread& thread)
     thread.m_Frames.pop_back();
     CMachine& machine = thread.Machine();
     thread.m_OpenOuters.CloseFrom(machine, frame.m_Base);
+    SValue* pStack = thread.m_Stack.data();
     for (size_t slot = frame.m_Base; slot < frame.m_Top; ++slot)
-        if (!thread.m_Stack[slot].IsNull())
-            machine.Assign(thread.m_Stack[slot], SValue());
+        if (pStack[slot].IsCounted())
+            machine.Release(std::exchange(pStack[slot], SValue()));
+        else
+            pStack[slot] = SValue();
     if (thread.m_Traps.size() > frame.m_TrapBase)
         thread.m_Traps.resize(frame.m_TrapBase);
     ReleaseFrame(machine, frame);
@@ -561,22 +565,26 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         }
         case EOpcode::Return:
         {
-            SFrame frame = thread.m_Frames.back();
+            const SFrame& frame = thread.m_Frames.back();
             // A constructor's call gives the new instance, whatever it returns.
             SValue value = frame.m_bConstructor ? reg(0) : instruction.m_B ? reg(a) : SValue();
             AddRef(value);
+            const bool bForeach = frame.m_bForeach;
+            const bool bEntry = frame.m_bEntry;
+            const uint32_t foreachExitPc = frame.m_ForeachExitPc;
+            const size_t resultSlot = frame.m_ResultSlot;
             PopFrame(thread);
-            if (frame.m_bForeach)
+            if (bForeach)
             {
                 // A generator that ends ends the foreach; what it returns is dropped.
                 machine.Release(value);
-                thread.m_Frames.back().m_Pc = frame.m_ForeachExitPc;
+                thread.m_Frames.back().m_Pc = foreachExitPc;
             }
-            else if (frame.m_ResultSlot == CThread::NO_RESULT)
+            else if (resultSlot == CThread::NO_RESULT)
                 machine.Release(value);
             else
-                StoreOwned(thread, frame.m_ResultSlot, value);
-            if (frame.m_bEntry)
+                StoreOwned(thread, resultSlot, value);
+            if (bEntry)
                 return true;
             loadFrame();
             break;
