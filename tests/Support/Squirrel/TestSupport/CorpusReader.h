@@ -20,10 +20,10 @@ namespace Tessel3D::Squirrel
 
 // The groups both runners run, in this order.
 inline constexpr const char* CORPUS_GROUPS[] = {
-    "lexical",  "datatypes",        "expressions", "statements",  "functions", "tables",     "constants",
-    "safety",   "generators",       "threads",     "string",      "format",    "regexp",     "blob",
-    "io",       "defaultdelegates", "baselib",     "math",        "system",    "delegation", "metamethods",
-    "weakrefs", "collector",        "classes",     "errorhandler"};
+    "lexical",  "datatypes",        "expressions", "statements",   "functions", "tables",     "constants",
+    "safety",   "generators",       "threads",     "string",       "format",    "regexp",     "blob",
+    "io",       "defaultdelegates", "baselib",     "math",         "system",    "delegation", "metamethods",
+    "weakrefs", "collector",        "classes",     "errorhandler", "fastpaths"};
 
 struct SCorpusCase
 {

@@ -1,0 +1,89 @@
+//@ case: appending to a long string leaves every other holder of it unchanged
+local s = "0123456789012345678901234567890123456789-long"
+s += "a"
+local copy = s
+s += "b"
+print(copy)
+print(s)
+local list = [s]
+s += "c"
+print(list[0].len() + " " + s.len())
+//@ output:
+//| 0123456789012345678901234567890123456789-longa
+//| 0123456789012345678901234567890123456789-longab
+//| 47 48
+
+//@ case: a string appended to itself, and one built by appends used as a table key
+local s = "x"
+for (local i = 0; i < 6; i++) s += s
+print(s.len())
+local key = ""
+for (local i = 0; i < 50; i++) key += "k"
+local t = {}
+t[key] <- 1
+key += "!"
+local probe = ""
+for (local i = 0; i < 50; i++) probe = probe + "k"
+print(t[probe] + " " + (key in t) + " " + (probe == key.slice(0, 50)))
+//@ output:
+//| 64
+//| 1 false true
+
+//@ case: a long string with a weak reference is not appended in place: the append makes a new string and the old one dies
+local s = ""
+for (local i = 0; i < 45; i++) s += "w"
+local w = s.weakref()
+s += "+"
+print((w.ref() == null) + " " + s.len())
+//@ output:
+//| true 46
+
+//@ case: integer arithmetic wraps, and the cases the fast path leaves still raise their errors
+local big = 9223372036854775807
+print(big + 1)
+print(big * 2)
+local i = big
+i++
+print(i)
+print(-7 % 3 + " " + 7 % -3 + " " + 7 % 3)
+try print(1 % 0) catch (e) print(e)
+local smallest = -9223372036854775807 - 1
+try print(smallest % -1) catch (e) print(e)
+print(1 + 0.5)
+//@ output:
+//| -9223372036854775808
+//| -2
+//| -9223372036854775808
+//| -1 1 1
+//| division by zero
+//| integer overflow
+//| 1.5
+
+//@ case: comparisons that jump, on integers, floats, NaN and mixed kinds
+local n = 0
+for (local x = 0; x < 5; x++) if (x >= 2 && x != 3) n++
+local nan = 0.0 / 0.0
+local count = 0
+for (local x = 0; x < 3; x++) if (nan < x || nan >= x) count++
+print(n + " " + count + " " + (1 < 2.5) + " " + (2 == 2.0))
+//@ output:
+//| 2 0 true true
+
+//@ case: slots set and read directly and through delegation
+local parent = {shared = 1}
+local t = {own = 1}.setdelegate(parent)
+t.own = 2
+t.shared = 3
+print(t.own + " " + parent.shared + " " + t.rawin("shared") + " " + t.shared)
+local a = [1, 2, 3]
+a[2] = 9
+try a[3] = 1 catch (e) print(e)
+try a[-1] = 1 catch (e) print(e)
+try print(a[3]) catch (e) print(e)
+print(a[2] + " " + a.len())
+//@ output:
+//| 2 3 false 3
+//| the index '3' does not exist
+//| the index '-1' does not exist
+//| the index '3' does not exist
+//| 9 3
