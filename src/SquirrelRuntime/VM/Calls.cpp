@@ -79,7 +79,7 @@ ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uin
     if (thread.m_Frames.size() >= thread.FrameLimit())
         return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
     size_t top = base + prototype.m_RegisterCount;
-    if (!thread.EnsureStack(top))
+    if (top > thread.m_Stack.size() && !thread.EnsureStack(top))
         return ECallSetup::Failed;
     CMachine& machine = thread.Machine();
     // Missing trailing parameters take the closure's defaults.

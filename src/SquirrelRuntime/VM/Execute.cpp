@@ -583,7 +583,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             else if (resultSlot == CThread::NO_RESULT)
                 machine.Release(value);
             else
-                StoreOwned(thread, resultSlot, value);
+                machine.Release(std::exchange(stack[resultSlot], value));
             if (bEntry)
                 return true;
             loadFrame();
