@@ -59,7 +59,7 @@ CString* CString::New(CMachine& machine, std::u16string_view units)
     return pString;
 }
 
-CString* CString::NewJoined(CMachine& machine, std::u16string_view head, std::u16string_view tail)
+CString* CString::NewJoined(CMachine& machine, std::u16string_view head, std::u16string_view tail, bool bRoom)
 {
     size_t length = head.size() + tail.size();
     if (length <= MAX_INTERNED_LENGTH)
@@ -68,7 +68,7 @@ CString* CString::NewJoined(CMachine& machine, std::u16string_view head, std::u1
         std::copy(tail.begin(), tail.end(), std::copy(head.begin(), head.end(), units));
         return New(machine, {units, length});
     }
-    CString* pString = Allocate(machine, length, length * 2);
+    CString* pString = bRoom ? Allocate(machine, length, length * 2) : nullptr;
     if (!pString)
         pString = Allocate(machine, length, length);
     if (!pString)

@@ -21,9 +21,9 @@ public:
     // A string with these units, the interned one when it is short; the caller owns
     // one reference. Null when the memory limit refuses it.
     static CString* New(CMachine& machine, std::u16string_view units);
-    // The units of head then tail; a long result gets room to grow by as much again,
-    // for AppendInPlace.
-    static CString* NewJoined(CMachine& machine, std::u16string_view head, std::u16string_view tail);
+    // The units of head then tail. With bRoom a long result gets room to grow by as
+    // much again, for AppendInPlace.
+    static CString* NewJoined(CMachine& machine, std::u16string_view head, std::u16string_view tail, bool bRoom);
     static void Free(CMachine& machine, CString* pString);
 
     std::u16string_view Units() const { return {reinterpret_cast<const char16_t*>(this + 1), m_Length}; }

@@ -59,19 +59,14 @@ EMetamethod ArithmeticMetamethod(EOpcode op)
 bool Concatenate(CThread& thread, const SValue& a, const SValue& b, SValue& result)
 {
     // a's _tostring may run script code that moves the stack b lives in.
-    CString* pString = nullptr;
     if (a.m_Tag == ETag::String && b.m_Tag == ETag::String)
-        pString = CString::NewJoined(thread.Machine(), static_cast<const CString*>(a.m_pObject)->Units(),
-                                     static_cast<const CString*>(b.m_pObject)->Units());
-    else
-    {
-        CHeldValue heldA(thread.Machine(), a);
-        CHeldValue heldB(thread.Machine(), b);
-        std::u16string text;
-        if (!AppendTextOf(thread, text, *heldA) || !AppendTextOf(thread, text, *heldB))
-            return false;
-        pString = CString::New(thread.Machine(), text);
-    }
+        return JoinStrings(thread, a, b, false, result);
+    CHeldValue heldA(thread.Machine(), a);
+    CHeldValue heldB(thread.Machine(), b);
+    std::u16string text;
+    if (!AppendTextOf(thread, text, *heldA) || !AppendTextOf(thread, text, *heldB))
+        return false;
+    CString* pString = CString::New(thread.Machine(), text);
     if (!pString)
         return thread.ThrowText(u"out of memory");
     result = MakeValue(pString);
@@ -168,10 +163,21 @@ bool BitOperation(CThread& thread, EOpcode op, const SValue& a, const SValue& b,
 
 } // namespace
 
-bool AppendInPlace(SValue& target, const SValue& tail)
+bool JoinStrings(CThread& thread, const SValue& head, const SValue& tail, bool bRoom, SValue& result)
 {
-    return target.m_Tag == ETag::String && tail.m_Tag == ETag::String &&
-           static_cast<CString*>(target.m_pObject)->AppendInPlace(static_cast<const CString*>(tail.m_pObject)->Units());
+    CString* pString = CString::NewJoined(thread.Machine(), static_cast<const CString*>(head.m_pObject)->Units(),
+                                          static_cast<const CString*>(tail.m_pObject)->Units(), bRoom);
+    if (!pString)
+        return thread.ThrowText(u"out of memory");
+    result = MakeValue(pString);
+    return true;
+}
+
+bool AppendString(CThread& thread, SValue& target, const SValue& tail, SValue& result, bool& bInPlace)
+{
+    bInPlace =
+        static_cast<CString*>(target.m_pObject)->AppendInPlace(static_cast<const CString*>(tail.m_pObject)->Units());
+    return bInPlace || JoinStrings(thread, target, tail, true, result);
 }
 
 bool Arithmetic(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result)

@@ -460,9 +460,15 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             bOk = storeResult(DeleteSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
         case EOpcode::Add:
-            // s += x and s = s + x on a string only this register holds.
-            if (a == instruction.m_B && AppendInPlace(reg(a), reg(instruction.m_C)))
+            // s += x on strings: only these results get room to grow in place.
+            if (a == instruction.m_B && reg(a).m_Tag == ETag::String && reg(instruction.m_C).m_Tag == ETag::String)
+            {
+                bool bInPlace = false;
+                bOk = AppendString(thread, reg(a), reg(instruction.m_C), result, bInPlace);
+                if (bOk && !bInPlace)
+                    store(a, result);
                 break;
+            }
             [[fallthrough]];
         case EOpcode::Sub:
         case EOpcode::Mul:

@@ -13,9 +13,11 @@ enum class EMemberResult : uint8_t;
 
 // + - * / % and the bit operations, with op one of their opcodes.
 bool Arithmetic(CThread& thread, EOpcode op, const SValue& a, const SValue& b, SValue& result);
-// target += tail for two strings, done in place when nobody else sees target (§2.3);
-// false when it cannot be, with nothing changed.
-bool AppendInPlace(SValue& target, const SValue& tail);
+// head + tail for two strings; with bRoom a long result has room for in-place appends.
+bool JoinStrings(CThread& thread, const SValue& head, const SValue& tail, bool bRoom, SValue& result);
+// target += tail for two strings: in place (bInPlace) when nobody else sees target
+// (§2.3), else a new string with room for the next appends goes to result.
+bool AppendString(CThread& thread, SValue& target, const SValue& tail, SValue& result, bool& bInPlace);
 bool Negate(CThread& thread, const SValue& operand, SValue& result);
 bool BitNot(CThread& thread, const SValue& operand, SValue& result);
 
