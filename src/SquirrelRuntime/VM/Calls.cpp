@@ -104,7 +104,7 @@ ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uin
     if (prototype.m_bGenerator)
         return MakeGenerator(thread, closure, base, resultSlot);
     ++closure.m_RefCount;
-    SFrame& frame = thread.m_Frames.emplace_back(&closure, base, top, resultSlot);
+    SFrame& frame = thread.m_Frames.emplace_back(SFrame{&closure, base, top, resultSlot});
     frame.m_TrapBase = uint32_t(thread.m_Traps.size());
     frame.m_bEntry = bEntry;
     return ECallSetup::Pushed;
