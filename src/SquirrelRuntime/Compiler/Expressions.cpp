@@ -89,6 +89,13 @@ uint8_t CParser::ToAnyReg(SExpr& expr)
     case SExpr::EKind::Outer:
         expr = Temp(LoadPlace(expr));
         return expr.m_Reg;
+    case SExpr::EKind::Integer:
+    {
+        uint8_t reg = function.PushTemp();
+        function.EmitLoadInteger(reg, expr.m_Literal);
+        expr = Temp(reg);
+        return reg;
+    }
     }
     return 0;
 }
@@ -105,6 +112,11 @@ uint8_t CParser::ToNewTemp(SExpr& expr)
 
 void CParser::ToReg(SExpr& expr, uint8_t target)
 {
+    if (expr.m_Kind == SExpr::EKind::Integer)
+    {
+        Function().EmitLoadInteger(target, expr.m_Literal);
+        expr = Temp(target);
+    }
     uint8_t reg = ToAnyReg(expr);
     if (reg != target)
         Function().Emit(EOpcode::Move, target, reg);
@@ -128,7 +140,8 @@ void CParser::RequirePlace(const SExpr& expr)
     if (expr.m_Kind == SExpr::EKind::Constant)
         m_Tokens.Fail("cannot assign to the constant '" + Utf16ToUtf8(m_ConstantUses[size_t(expr.m_Literal)].m_Name) +
                       "'");
-    if (expr.m_Kind == SExpr::EKind::Temp || (expr.m_Kind == SExpr::EKind::Local && expr.m_Reg == 0))
+    if (expr.m_Kind == SExpr::EKind::Temp || expr.m_Kind == SExpr::EKind::Integer ||
+        (expr.m_Kind == SExpr::EKind::Local && expr.m_Reg == 0))
         m_Tokens.Fail("invalid assignment target");
 }
 
@@ -178,6 +191,7 @@ void CParser::StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot)
         return;
     case SExpr::EKind::Temp:
     case SExpr::EKind::Constant:
+    case SExpr::EKind::Integer:
         return;
     }
 }
@@ -230,15 +244,16 @@ SExpr CParser::ParseCompoundAssignment(SExpr place, uint8_t mark, EOpcode op)
 {
     CFunctionState& function = Function();
     SExpr value = ParseAssignment();
-    uint8_t valueReg = ToAnyReg(value);
+    int32_t constant = 0;
+    uint8_t valueReg = RightOperand(value, constant);
     SetLine();
     if (place.m_Kind == SExpr::EKind::Local)
     {
-        function.Emit(op, place.m_Reg, place.m_Reg, valueReg);
+        function.Emit(op, place.m_Reg, place.m_Reg, valueReg, constant);
         return KeepValue(mark, place.m_Reg);
     }
     uint8_t reg = LoadPlace(place);
-    function.Emit(op, reg, reg, valueReg);
+    function.Emit(op, reg, reg, valueReg, constant);
     StorePlace(place, reg, false);
     return KeepValue(mark, reg);
 }
@@ -250,18 +265,18 @@ SExpr CParser::ParseIncrement(SExpr place, uint8_t mark, int32_t delta, bool bPo
     SetLine();
     if (place.m_Kind == SExpr::EKind::Local && !bPostfix)
     {
-        function.Emit(EOpcode::AddI, place.m_Reg, place.m_Reg, 0, delta);
+        function.Emit(EOpcode::Add, place.m_Reg, place.m_Reg, NO_REGISTER, delta);
         return KeepValue(mark, place.m_Reg);
     }
     uint8_t old = LoadPlace(place);
     if (!bPostfix)
     {
-        function.Emit(EOpcode::AddI, old, old, 0, delta);
+        function.Emit(EOpcode::Add, old, old, NO_REGISTER, delta);
         StorePlace(place, old, false);
         return KeepValue(mark, old);
     }
     uint8_t updated = function.PushTemp();
-    function.Emit(EOpcode::AddI, updated, old, 0, delta);
+    function.Emit(EOpcode::Add, updated, old, NO_REGISTER, delta);
     StorePlace(place, updated, false);
     return KeepValue(mark, old);
 }
@@ -362,13 +377,35 @@ SExpr CParser::ParseBinary(int level)
         m_Tokens.Next();
         uint8_t leftReg = ToAnyReg(left);
         SExpr right = ParseBinary(level + 1);
-        uint8_t rightReg = ToAnyReg(right);
+        int32_t constant = 0;
+        uint8_t rightReg = pOperator->m_Op == EOpcode::InstanceOf ? ToAnyReg(right) : RightOperand(right, constant);
         SetLine();
         function.SetTop(mark);
         uint8_t target = function.PushTemp();
-        function.Emit(pOperator->m_Op, target, leftReg, rightReg);
+        function.Emit(pOperator->m_Op, target, leftReg, rightReg, constant);
         left = Temp(target);
     }
+}
+
+std::optional<int32_t> CParser::SmallInteger(const SExpr& expr) const
+{
+    if (expr.m_Kind == SExpr::EKind::Integer)
+        return expr.m_Literal;
+    if (expr.m_Kind != SExpr::EKind::Constant)
+        return std::nullopt;
+    const SValue& value = m_ConstantUses[size_t(expr.m_Literal)].m_Value;
+    if (value.m_Tag != ETag::Integer || value.m_Integer != int32_t(value.m_Integer))
+        return std::nullopt;
+    return int32_t(value.m_Integer);
+}
+
+uint8_t CParser::RightOperand(SExpr& expr, int32_t& constant)
+{
+    std::optional<int32_t> value = SmallInteger(expr);
+    if (!value)
+        return ToAnyReg(expr);
+    constant = *value;
+    return NO_REGISTER;
 }
 
 SExpr CParser::ParsePrefix()
@@ -424,6 +461,9 @@ SExpr CParser::ParsePrefix()
     m_Tokens.Next();
     SNestingGuard guard(*this);
     SExpr operand = ParsePrefix();
+    // A negative literal stays a literal, so it can fold into an instruction too.
+    if (op == EOpcode::Unm && operand.m_Kind == SExpr::EKind::Integer && operand.m_Literal != INT32_MIN)
+        return {SExpr::EKind::Integer, 0, 0, -operand.m_Literal};
     uint8_t operandReg = ToAnyReg(operand);
     SetLine();
     function.SetTop(mark);
@@ -615,6 +655,14 @@ SExpr CParser::ParsePrimary()
         function.EmitLoadString(key, m_Tokens.ExpectIdentifier());
         return {SExpr::EKind::Indexed, root, key};
     }
+    case TK_INTEGER:
+        if (m_Tokens.Integer() == int32_t(m_Tokens.Integer()))
+        {
+            SExpr literal{SExpr::EKind::Integer, 0, 0, int32_t(m_Tokens.Integer())};
+            m_Tokens.Next();
+            return literal;
+        }
+        break;
     default:
         break;
     }

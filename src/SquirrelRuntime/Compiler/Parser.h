@@ -6,6 +6,7 @@
 #include "Compiler/TokenStream.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tessel3D::Squirrel
@@ -25,6 +26,7 @@ struct SExpr
         Indexed,  // the slot m_Key of the object m_Reg, both in registers
         Constant, // the value of the parser's constant use m_Literal, not loaded yet
         Outer,    // the free variable m_Literal
+        Integer,  // the integer literal m_Literal, not loaded yet
     };
     EKind m_Kind;
     uint8_t m_Reg = 0;
@@ -125,6 +127,11 @@ private:
     // Drops every temp above mark, keeping the value of valueReg.
     SExpr KeepValue(uint8_t mark, uint8_t valueReg);
     SExpr Temp(uint8_t reg) { return {SExpr::EKind::Temp, reg}; }
+    // The value of a literal or constant integer that fits an instruction's D operand.
+    std::optional<int32_t> SmallInteger(const SExpr& expr) const;
+    // The register of an arithmetic or comparison's right operand, or NO_REGISTER
+    // with constant set when it is a small integer the instruction carries in D.
+    uint8_t RightOperand(SExpr& expr, int32_t& constant);
     void RequirePlace(const SExpr& expr);
     // Reads the place into a new temp, and writes a register back to it.
     uint8_t LoadPlace(const SExpr& place);

@@ -211,6 +211,12 @@ bool IntegerComparison(EOpcode op, const SValue& a, const SValue& b, bool& resul
     }
 }
 
+// The right operand of an arithmetic or comparison: R[C], or the integer D.
+[[gnu::always_inline]] inline SValue RightOperand(const SInstruction& instruction, const SValue* pRegisters)
+{
+    return instruction.m_C == NO_REGISTER ? SValue::FromInteger(instruction.m_D) : pRegisters[instruction.m_C];
+}
+
 // A register receives a value that is not counted.
 inline void StorePlain(CMachine& machine, SValue& slot, SValue plain)
 {
@@ -261,18 +267,10 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
     case EOpcode::Mod:
     {
         int64_t result;
-        if (!IntegerOperation(instruction.m_Op, pRegisters[instruction.m_B], pRegisters[instruction.m_C], result))
+        if (!IntegerOperation(instruction.m_Op, pRegisters[instruction.m_B], RightOperand(instruction, pRegisters),
+                              result))
             return false;
         StorePlain(machine, target, SValue::FromInteger(result));
-        return true;
-    }
-    case EOpcode::AddI:
-    {
-        const SValue& operand = pRegisters[instruction.m_B];
-        if (operand.m_Tag != ETag::Integer)
-            return false;
-        StorePlain(machine, target,
-                   SValue::FromInteger(int64_t(uint64_t(operand.m_Integer) + uint64_t(int64_t(instruction.m_D)))));
         return true;
     }
     case EOpcode::Eq:
@@ -283,7 +281,8 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
     case EOpcode::Ge:
     {
         bool bResult;
-        if (!IntegerComparison(instruction.m_Op, pRegisters[instruction.m_B], pRegisters[instruction.m_C], bResult))
+        if (!IntegerComparison(instruction.m_Op, pRegisters[instruction.m_B], RightOperand(instruction, pRegisters),
+                               bResult))
             return false;
         StorePlain(machine, target, SValue::FromBool(bResult));
         const SInstruction& next = pCode[pc];
@@ -364,6 +363,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     auto reg = [&](uint8_t index) -> SValue& { return stack[base + index]; };
     auto literal = [&](int32_t index) -> const SValue& { return pPrototype->m_Literals[size_t(index)]; };
     auto store = [&](uint8_t index, SValue owned) { StoreOwned(thread, base + index, owned); };
+    auto right = [&](const SInstruction& instruction) { return RightOperand(instruction, stack.data() + base); };
     // Calls and backward jumps are the safe points: every loop and every recursion
     // passes one.
     auto jump = [&](int32_t offset)
@@ -461,7 +461,8 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             break;
         case EOpcode::Add:
             // s += x on strings: only these results get room to grow in place.
-            if (a == instruction.m_B && reg(a).m_Tag == ETag::String && reg(instruction.m_C).m_Tag == ETag::String)
+            if (a == instruction.m_B && instruction.m_C != NO_REGISTER && reg(a).m_Tag == ETag::String &&
+                reg(instruction.m_C).m_Tag == ETag::String)
             {
                 bool bInPlace = false;
                 bOk = AppendString(thread, reg(a), reg(instruction.m_C), result, bInPlace);
@@ -480,11 +481,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         case EOpcode::Shl:
         case EOpcode::Shr:
         case EOpcode::UShr:
-            bOk = storeResult(Arithmetic(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result));
-            break;
-        case EOpcode::AddI:
-            bOk = storeResult(
-                Arithmetic(thread, EOpcode::Add, reg(instruction.m_B), SValue::FromInteger(instruction.m_D), result));
+            bOk = storeResult(Arithmetic(thread, instruction.m_Op, reg(instruction.m_B), right(instruction), result));
             break;
         case EOpcode::Unm:
             bOk = storeResult(Negate(thread, reg(instruction.m_B), result));
@@ -497,17 +494,17 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             break;
         case EOpcode::Eq:
         case EOpcode::Ne:
-            store(a, SValue::FromBool(AreEqual(reg(instruction.m_B), reg(instruction.m_C)) ==
+            store(a, SValue::FromBool(AreEqual(reg(instruction.m_B), right(instruction)) ==
                                       (instruction.m_Op == EOpcode::Eq)));
             break;
         case EOpcode::Lt:
         case EOpcode::Le:
         case EOpcode::Gt:
         case EOpcode::Ge:
-            bOk = storeResult(Ordering(thread, instruction.m_Op, reg(instruction.m_B), reg(instruction.m_C), result));
+            bOk = storeResult(Ordering(thread, instruction.m_Op, reg(instruction.m_B), right(instruction), result));
             break;
         case EOpcode::Cmp3:
-            bOk = storeResult(ThreeWay(thread, reg(instruction.m_B), reg(instruction.m_C), result));
+            bOk = storeResult(ThreeWay(thread, reg(instruction.m_B), right(instruction), result));
             break;
         case EOpcode::In:
         {

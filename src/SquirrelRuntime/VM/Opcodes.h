@@ -2,6 +2,8 @@
 // The instruction format: op:8 | A:8 | B:8 | C:8 | D:32 (signed). Registers fit in
 // 8 bits; literal, prototype and jump operands (relative to the next instruction)
 // use D. The list is the core set; later kinds of code add opcodes at the end.
+// Arithmetic and comparisons whose C is NO_REGISTER take the integer D as their
+// right operand instead of R[C].
 
 #include <cstdint>
 
@@ -28,7 +30,6 @@ enum class EOpcode : uint8_t
     Mul,          // R[A] = R[B] * R[C]
     Div,          // R[A] = R[B] / R[C]
     Mod,          // R[A] = R[B] % R[C]
-    AddI,         // R[A] = R[B] + D
     Unm,          // R[A] = -R[B]
     Not,          // R[A] = !R[B]
     BNot,         // R[A] = ~R[B]

@@ -87,3 +87,34 @@ print(a[2] + " " + a.len())
 //| the index '-1' does not exist
 //| the index '3' does not exist
 //| 9 3
+
+//@ case: integer literals the instructions carry keep every operator's meaning, on every kind of left operand
+local s = "n"
+s += 1
+print(s + 2)
+try print("x" - 1) catch (e) print(e)
+try print(null + 1) catch (e) print(e)
+local f = 2.5
+print((f < 3) + " " + (f * 2) + " " + (f - 1) + " " + (7 / 2) + " " + (7.0 / 2) + " " + (null == 0))
+print((5 <=> 3) + " " + (3 <=> 5) + " " + (1 << 4) + " " + (-16 >> 2) + " " + (-16 >>> 60) + " " + (6 & 3) + " " + (6 | 1) + " " + (6 ^ 2))
+local c = true
+print((10 + (c ? 1 : 2)) + " " + (10 - (c ? 2 : 1)) + " " + (c ? 1 : 2) * 3)
+const LIMIT = 3
+local k = 0
+while (k < LIMIT) k += 1
+print(k + " " + (k == LIMIT) + " " + (-k) + " " + (k - -1) + " " + (2147483647 + 1) + " " + (k - 2147483648) + " " + (k * -2147483648))
+local t = {v = 1}
+t.v += 4
+t.v -= 1
+print(t.v + " " + (t.v++) + " " + (--t.v) + " " + t.v)
+try compilestring("5 = 1") catch (e) print(e)
+//@ output:
+//| n12
+//| cannot apply '-' to 'string' and 'integer'
+//| cannot apply '+' to 'null' and 'integer'
+//| true 5 1.5 3 3.5 false
+//| 1 -1 16 -4 15 2 7 4
+//| 11 8 3
+//| 3 true -3 4 2147483648 -2147483645 -6442450944
+//| 4 4 4 4
+//| 'unnamedbuffer' (Ln:1 Col:3) : invalid assignment target
