@@ -531,6 +531,8 @@ SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
 {
     CFunctionState& function = Function();
     uint8_t base;
+    // The call copies the running function's this when the callee is no member.
+    bool bOwnThis = false;
     switch (callee.m_Kind)
     {
     case SExpr::EKind::Name:
@@ -545,18 +547,18 @@ SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
         function.PushTemp();
         function.Emit(EOpcode::PrepCall, base, callee.m_Reg, callee.m_Key);
         // base.m() runs the base class's method on this object.
-        if (callee.m_bBase)
-            function.Emit(EOpcode::Move, uint8_t(base + 1), 0);
+        bOwnThis = callee.m_bBase;
         break;
     default:
         base = ToNewTemp(callee);
-        function.Emit(EOpcode::Move, function.PushTemp(), 0);
+        function.PushTemp();
+        bOwnThis = true;
         break;
     }
-    return ParseArguments(base, 1);
+    return ParseArguments(base, 1, bOwnThis);
 }
 
-SExpr CParser::ParseArguments(uint8_t base, size_t count)
+SExpr CParser::ParseArguments(uint8_t base, size_t count, bool bOwnThis)
 {
     CFunctionState& function = Function();
     while (!m_Tokens.Is(')'))
@@ -572,7 +574,7 @@ SExpr CParser::ParseArguments(uint8_t base, size_t count)
     }
     m_Tokens.Expect(')');
     SetLine();
-    function.Emit(EOpcode::Call, base, uint8_t(count), base);
+    function.Emit(EOpcode::Call, base, uint8_t(count), base, bOwnThis ? 1 : 0);
     function.SetTop(uint8_t(base + 1));
     // f() { x = 1 }: a post-call initialiser, when the brace is on the line of the ")".
     if (m_Tokens.Is('{') && !m_Tokens.NewlineBefore())

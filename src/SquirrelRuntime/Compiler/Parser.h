@@ -97,8 +97,9 @@ private:
     // For E.m with E a constant table holding m: the member as a constant.
     bool FoldConstantMember(SExpr& expr, std::u16string_view member);
     SExpr ParseCall(SExpr callee, uint8_t mark);
-    // The arguments after the count already in place above base, up to ')', and the call.
-    SExpr ParseArguments(uint8_t base, size_t count);
+    // The arguments after the count already in place above base, up to ')', and the
+    // call; with bOwnThis the call passes the running function's this.
+    SExpr ParseArguments(uint8_t base, size_t count, bool bOwnThis = false);
     SExpr ParseRawCall();
     SExpr ParseTable();
     // The slots of a table constructor, of attributes or of a post-call initialiser,

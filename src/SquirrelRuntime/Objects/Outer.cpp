@@ -59,7 +59,7 @@ COuter* COpenOuters::Find(CMachine& machine, std::vector<SValue>* pStack, size_t
     return pOuter;
 }
 
-void COpenOuters::CloseFrom(CMachine& machine, size_t slot)
+void COpenOuters::CloseOpenFrom(CMachine& machine, size_t slot)
 {
     while (!m_Outers.empty() && m_Outers.back()->Slot() >= slot)
     {

@@ -59,7 +59,11 @@ public:
     // reference. Null when the memory limit refuses it.
     COuter* Find(CMachine& machine, std::vector<SValue>* pStack, size_t slot);
     // Closes every outer at or above slot.
-    void CloseFrom(CMachine& machine, size_t slot);
+    void CloseFrom(CMachine& machine, size_t slot)
+    {
+        if (!m_Outers.empty() && m_Outers.back()->Slot() >= slot)
+            CloseOpenFrom(machine, slot);
+    }
     // Moves the outers at or above slot into other (a generator's list), re-pointed
     // at stack with their slots less shift; and the reverse for a resume.
     void MoveFrom(size_t slot, COpenOuters& other, std::vector<SValue>* pStack, size_t shiftDown, size_t shiftUp);
@@ -67,6 +71,8 @@ public:
     std::span<COuter* const> Outers() const { return m_Outers; }
 
 private:
+    void CloseOpenFrom(CMachine& machine, size_t slot);
+
     std::vector<COuter*> m_Outers;
 };
 

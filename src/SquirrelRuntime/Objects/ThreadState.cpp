@@ -26,14 +26,10 @@ SStackLevel DescribeFrame(const SFrame& frame)
     return {prototype.m_Name, prototype.m_SourceName, prototype.LineAt(pc)};
 }
 
-void ReleaseFrame(CMachine& machine, const SFrame& frame)
+void EndFrameGenerator(CMachine& machine, CGenerator* pGenerator)
 {
-    if (frame.m_pGenerator)
-    {
-        frame.m_pGenerator->Kill(machine);
-        machine.Release(frame.m_pGenerator);
-    }
-    machine.Release(frame.m_pCallee);
+    pGenerator->Kill(machine);
+    machine.Release(pGenerator);
 }
 
 CThread::CThread(CMachine& machine) : m_Machine(machine)
@@ -149,11 +145,6 @@ bool CThread::EnsureStack(size_t end)
     }
     m_Stack.resize(wanted);
     return true;
-}
-
-size_t CThread::FrameLimit() const
-{
-    return MAX_FRAMES + (m_bInErrorHandler ? ERROR_HANDLER_FRAMES : 0);
 }
 
 size_t CThread::SlotLimit() const

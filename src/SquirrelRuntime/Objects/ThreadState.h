@@ -6,8 +6,10 @@
 // Script calls are frames on these stacks, never C++ calls, so the depth of
 // script recursion is bounded by the limits here, not by the C++ stack.
 
+#include "Objects/Machine.h"
 #include "Objects/Object.h"
 #include "Objects/Outer.h"
+#include "VM/Limits.h"
 
 #include <span>
 #include <string>
@@ -50,8 +52,16 @@ struct SStackLevel
 // The function, source and line of a frame, for stack levels.
 SStackLevel DescribeFrame(const SFrame& frame);
 
+// Kills the generator a frame that ends was running, and drops the frame's reference to it.
+void EndFrameGenerator(CMachine& machine, CGenerator* pGenerator);
+
 // Drops what a frame that ends holds: its callee, and its generator, which dies.
-void ReleaseFrame(CMachine& machine, const SFrame& frame);
+inline void ReleaseFrame(CMachine& machine, const SFrame& frame)
+{
+    if (frame.m_pGenerator)
+        EndFrameGenerator(machine, frame.m_pGenerator);
+    machine.Release(frame.m_pCallee);
+}
 
 struct STrap
 {
@@ -135,7 +145,7 @@ public:
     uint32_t m_UnreportedCalls = 0;
     uint32_t m_SlotMetamethodCalls = 0;
     // The frame and stack limits, with a reserve only the error handler may use.
-    size_t FrameLimit() const;
+    size_t FrameLimit() const { return MAX_FRAMES + (m_bInErrorHandler ? ERROR_HANDLER_FRAMES : 0); }
     size_t SlotLimit() const;
 
     // Makes sure slots up to end exist; false ("stack overflow" raised) beyond the limit.

@@ -6,6 +6,7 @@
 #include "Objects/Prototype.h"
 #include "Objects/String.h"
 #include "Objects/ThreadState.h"
+#include "VM/Frames.h"
 #include "VM/Interpreter.h"
 #include "VM/Limits.h"
 #include "VM/Metamethods.h"
@@ -68,46 +69,6 @@ ECallSetup MakeGenerator(CThread& thread, CClosure& closure, size_t base, size_t
     pGenerator->SaveRegisters(thread.m_Stack, base);
     StoreResult(thread, resultSlot, MakeValue(pGenerator));
     return ECallSetup::Done;
-}
-
-ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot,
-                            bool bEntry)
-{
-    const CPrototype& prototype = closure.Prototype();
-    if (!ArityFits(prototype, argumentCount))
-        return thread.ThrowText(u"wrong number of parameters"), ECallSetup::Failed;
-    if (thread.m_Frames.size() >= thread.FrameLimit())
-        return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
-    size_t top = base + prototype.m_RegisterCount;
-    if (top > thread.m_Stack.size() && !thread.EnsureStack(top))
-        return ECallSetup::Failed;
-    CMachine& machine = thread.Machine();
-    // Missing trailing parameters take the closure's defaults.
-    if (argumentCount <= prototype.m_ParameterCount)
-    {
-        uint32_t firstDefault = prototype.m_ParameterCount - prototype.m_DefaultCount;
-        for (uint32_t parameter = argumentCount - 1; parameter < prototype.m_ParameterCount; ++parameter)
-            machine.Assign(thread.m_Stack[base + 1 + parameter], closure.Defaults()[parameter - firstDefault]);
-        argumentCount = prototype.m_ParameterCount + 1;
-    }
-    if (prototype.m_bVarargs && !CollectVarargs(thread, base, argumentCount, prototype.m_ParameterCount))
-        return ECallSetup::Failed;
-    // Registers above the arguments may still hold the caller's dead temporaries.
-    SValue* pStack = thread.m_Stack.data();
-    for (size_t slot = base + 1 + prototype.m_ParameterCount + (prototype.m_bVarargs ? 1 : 0); slot < top; ++slot)
-        if (pStack[slot].IsCounted())
-            machine.Release(std::exchange(pStack[slot], SValue()));
-        else
-            pStack[slot] = SValue();
-    if (closure.HasEnvironment())
-        machine.Assign(thread.m_Stack[base], closure.Environment());
-    if (prototype.m_bGenerator)
-        return MakeGenerator(thread, closure, base, resultSlot);
-    ++closure.m_RefCount;
-    SFrame& frame = thread.m_Frames.emplace_back(SFrame{&closure, base, top, resultSlot});
-    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
-    frame.m_bEntry = bEntry;
-    return ECallSetup::Pushed;
 }
 
 // "integer|float": the type names of a mask, in bit order, each once.
@@ -254,6 +215,40 @@ ECallSetup CallObject(CThread& thread, size_t calleeSlot, uint32_t argumentCount
 }
 
 } // namespace
+
+ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot,
+                            bool bEntry)
+{
+    const CPrototype& prototype = closure.Prototype();
+    if (!ArityFits(prototype, argumentCount))
+        return thread.ThrowText(u"wrong number of parameters"), ECallSetup::Failed;
+    if (thread.m_Frames.size() >= thread.FrameLimit())
+        return thread.ThrowText(u"stack overflow"), ECallSetup::Failed;
+    size_t top = base + prototype.m_RegisterCount;
+    if (top > thread.m_Stack.size() && !thread.EnsureStack(top))
+        return ECallSetup::Failed;
+    CMachine& machine = thread.Machine();
+    // Missing trailing parameters take the closure's defaults.
+    if (argumentCount <= prototype.m_ParameterCount)
+    {
+        uint32_t firstDefault = prototype.m_ParameterCount - prototype.m_DefaultCount;
+        for (uint32_t parameter = argumentCount - 1; parameter < prototype.m_ParameterCount; ++parameter)
+            machine.Assign(thread.m_Stack[base + 1 + parameter], closure.Defaults()[parameter - firstDefault]);
+        argumentCount = prototype.m_ParameterCount + 1;
+    }
+    if (prototype.m_bVarargs && !CollectVarargs(thread, base, argumentCount, prototype.m_ParameterCount))
+        return ECallSetup::Failed;
+    // Registers above the arguments may still hold the caller's dead temporaries.
+    SValue* pStack = thread.m_Stack.data();
+    ClearRegisters(machine, pStack + base + 1 + prototype.m_ParameterCount + (prototype.m_bVarargs ? 1 : 0),
+                   pStack + top);
+    if (closure.HasEnvironment())
+        machine.Assign(thread.m_Stack[base], closure.Environment());
+    if (prototype.m_bGenerator)
+        return MakeGenerator(thread, closure, base, resultSlot);
+    PushFrame(thread, closure, base, top, resultSlot, bEntry);
+    return ECallSetup::Pushed;
+}
 
 ECallSetup SetUpCall(CThread& thread, size_t calleeSlot, uint32_t argumentCount, size_t resultSlot, bool bEntry)
 {

@@ -9,6 +9,7 @@
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
 #include "Objects/WeakRef.h"
+#include "VM/Frames.h"
 #include "VM/Interpreter.h"
 #include "VM/Operations.h"
 #include "VM/Values.h"
@@ -24,21 +25,17 @@ namespace
 
 // Drops the top frame: its free variables are closed, then its registers, its
 // traps and its references go.
-void PopFrame(CThread& thread)
+[[gnu::always_inline]] inline void PopFrame(CThread& thread)
 {
-    SFrame frame = thread.m_Frames.back();
-    thread.m_Frames.pop_back();
+    // Releasing values runs no script, so the frame stays in place until the end.
+    const SFrame& frame = thread.m_Frames.back();
     CMachine& machine = thread.Machine();
     thread.m_OpenOuters.CloseFrom(machine, frame.m_Base);
-    SValue* pStack = thread.m_Stack.data();
-    for (size_t slot = frame.m_Base; slot < frame.m_Top; ++slot)
-        if (pStack[slot].IsCounted())
-            machine.Release(std::exchange(pStack[slot], SValue()));
-        else
-            pStack[slot] = SValue();
+    ClearRegisters(machine, thread.m_Stack.data() + frame.m_Base, thread.m_Stack.data() + frame.m_Top);
     if (thread.m_Traps.size() > frame.m_TrapBase)
         thread.m_Traps.resize(frame.m_TrapBase);
     ReleaseFrame(machine, frame);
+    thread.m_Frames.pop_back();
 }
 
 // A new closure of the nested prototype: its free variables found or opened, its
@@ -555,9 +552,14 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
                 bOk = false;
                 break;
             }
+            if (instruction.m_D)
+                machine.Assign(reg(uint8_t(a + 1)), reg(0));
             size_t resultSlot = instruction.m_C == NO_REGISTER ? CThread::NO_RESULT : base + instruction.m_C;
-            ECallSetup setup = instruction.m_Op == EOpcode::TailCall
-                                   ? SetUpTailCall(thread, base + a, instruction.m_B)
+            const SValue& callee = reg(a);
+            ECallSetup setup = instruction.m_Op == EOpcode::TailCall ? SetUpTailCall(thread, base + a, instruction.m_B)
+                               : callee.m_Tag == ETag::Closure
+                                   ? CallClosure(thread, *static_cast<CClosure*>(callee.m_pObject), base + a + 1,
+                                                 instruction.m_B, resultSlot)
                                    : SetUpCall(thread, base + a, instruction.m_B, resultSlot, false);
             bOk = setup != ECallSetup::Failed;
             if (setup == ECallSetup::Pushed)

@@ -53,7 +53,8 @@ enum class EOpcode : uint8_t
     JFalse,       // pc += D when R[A] is falsy
     PrepCall,     // R[A] = R[B][R[C]]; R[A+1] = R[B] (a method call)
     PrepCallName, // R[A] = dynamic name K[D]; R[A+1] = this
-    Call,         // call R[A] with this and arguments R[A+1..A+B]; the result goes to R[C] (255: dropped)
+    Call,         // call R[A] with this and arguments R[A+1..A+B]; the result goes to R[C] (255: dropped);
+                  // D = 1: this is R[0], copied into R[A+1] first
     Return,       // return R[A] (B = 1) or null (B = 0)
     Closure,      // R[A] = closure of the nested prototype D; B = 1: environment R[A+1]; defaults follow
     NewTable,     // R[A] = {} sized for D slots
