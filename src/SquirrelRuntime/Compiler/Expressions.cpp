@@ -79,6 +79,16 @@ uint8_t CParser::ToAnyReg(SExpr& expr)
         expr = Temp(reg);
         return reg;
     }
+    case SExpr::EKind::Member:
+    {
+        // The object's register is reused when it is a temporary.
+        if (!function.IsLocal(expr.m_Reg))
+            function.SetTop(expr.m_Reg);
+        uint8_t reg = function.PushTemp();
+        function.Emit(EOpcode::GetK, reg, expr.m_Reg, 0, expr.m_Literal);
+        expr = Temp(reg);
+        return reg;
+    }
     case SExpr::EKind::Constant:
     {
         uint8_t reg = function.PushTemp();
@@ -155,9 +165,20 @@ uint8_t CParser::LoadPlace(const SExpr& place)
         function.Emit(EOpcode::GetOuter, reg, 0, 0, place.m_Literal);
     else if (place.m_Kind == SExpr::EKind::Name)
         function.Emit(EOpcode::GetName, reg, 0, 0, place.m_Literal);
+    else if (place.m_Kind == SExpr::EKind::Member)
+        function.Emit(EOpcode::GetK, reg, place.m_Reg, 0, place.m_Literal);
     else
         function.Emit(EOpcode::Get, reg, place.m_Reg, place.m_Key);
     return reg;
+}
+
+SExpr CParser::ToIndexed(const SExpr& member)
+{
+    uint8_t key = Function().PushTemp();
+    Function().Emit(EOpcode::LoadK, key, 0, 0, member.m_Literal);
+    SExpr indexed{SExpr::EKind::Indexed, member.m_Reg, key};
+    indexed.m_bBase = member.m_bBase;
+    return indexed;
 }
 
 void CParser::StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot)
@@ -185,6 +206,19 @@ void CParser::StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot)
         return;
     case SExpr::EKind::Indexed:
         function.Emit(bNewSlot ? EOpcode::NewSlot : EOpcode::Set, place.m_Reg, place.m_Key, valueReg);
+        return;
+    case SExpr::EKind::Member:
+        if (!bNewSlot)
+        {
+            function.Emit(EOpcode::SetK, place.m_Reg, 0, valueReg, place.m_Literal);
+            return;
+        }
+        {
+            uint8_t key = function.PushTemp();
+            function.Emit(EOpcode::LoadK, key, 0, 0, place.m_Literal);
+            function.Emit(EOpcode::NewSlot, place.m_Reg, key, valueReg);
+            function.SetTop(key);
+        }
         return;
     case SExpr::EKind::Outer:
         function.Emit(EOpcode::SetOuter, valueReg, 0, 0, place.m_Literal);
@@ -447,6 +481,8 @@ SExpr CParser::ParsePrefix()
         SExpr place = ParsePrefix();
         if (place.m_Kind == SExpr::EKind::Local || place.m_Kind == SExpr::EKind::Outer)
             m_Tokens.Fail("cannot delete a local variable");
+        if (place.m_Kind == SExpr::EKind::Member)
+            place = ToIndexed(place);
         if (place.m_Kind != SExpr::EKind::Indexed)
             m_Tokens.Fail("invalid assignment target");
         SetLine();
@@ -493,9 +529,7 @@ SExpr CParser::ParsePostfix()
                 break;
             bool bBase = expr.m_bBase && expr.m_Kind == SExpr::EKind::Temp;
             uint8_t object = ToAnyReg(expr);
-            uint8_t key = function.PushTemp();
-            function.EmitLoadString(key, member);
-            expr = {SExpr::EKind::Indexed, object, key};
+            expr = {SExpr::EKind::Member, object, 0, function.StringLiteral(member)};
             expr.m_bBase = bBase;
             break;
         }
@@ -541,11 +575,15 @@ SExpr CParser::ParseCall(SExpr callee, uint8_t mark)
         function.Emit(EOpcode::PrepCallName, base, 0, 0, callee.m_Literal);
         break;
     case SExpr::EKind::Indexed:
+    case SExpr::EKind::Member:
         // A method call: the object is this.
         function.SetTop(mark);
         base = function.PushTemp();
         function.PushTemp();
-        function.Emit(EOpcode::PrepCall, base, callee.m_Reg, callee.m_Key);
+        if (callee.m_Kind == SExpr::EKind::Member)
+            function.Emit(EOpcode::PrepCallK, base, callee.m_Reg, 0, callee.m_Literal);
+        else
+            function.Emit(EOpcode::PrepCall, base, callee.m_Reg, callee.m_Key);
         // base.m() runs the base class's method on this object.
         bOwnThis = callee.m_bBase;
         break;

@@ -24,6 +24,7 @@ struct SExpr
         Temp,     // in the temporary m_Reg, the top one
         Name,     // a dynamic name, literal m_Literal
         Indexed,  // the slot m_Key of the object m_Reg, both in registers
+        Member,   // the slot named by string literal m_Literal of the object in m_Reg
         Constant, // the value of the parser's constant use m_Literal, not loaded yet
         Outer,    // the free variable m_Literal
         Integer,  // the integer literal m_Literal, not loaded yet
@@ -134,6 +135,8 @@ private:
     // with constant set when it is a small integer the instruction carries in D.
     uint8_t RightOperand(SExpr& expr, int32_t& constant);
     void RequirePlace(const SExpr& expr);
+    // A member place as an indexed one, its name loaded into a new temp.
+    SExpr ToIndexed(const SExpr& member);
     // Reads the place into a new temp, and writes a register back to it.
     uint8_t LoadPlace(const SExpr& place);
     void StorePlace(const SExpr& place, uint8_t valueReg, bool bNewSlot);

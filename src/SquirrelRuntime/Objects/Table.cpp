@@ -217,7 +217,8 @@ std::optional<uint32_t> CTable::Next(uint64_t& state, const SValue& lastKey) con
 
 std::optional<uint32_t> CTable::Find(const SValue& key) const
 {
-    if (m_Index.empty())
+    // No slot has a null key, and tombstones have one.
+    if (m_Index.empty() || key.IsNull())
         return std::nullopt;
     uint32_t mask = uint32_t(m_Index.size() - 1);
     for (uint32_t slot = HashKey(key) & mask;; slot = (slot + 1) & mask)
@@ -225,7 +226,9 @@ std::optional<uint32_t> CTable::Find(const SValue& key) const
         uint32_t number = m_Index[slot];
         if (number == EMPTY_SLOT)
             return std::nullopt;
-        if (SameKey(m_Entries[number].m_Key, key))
+        // The same bits are the same key: the same string object, integer or pointer.
+        const SValue& entryKey = m_Entries[number].m_Key;
+        if ((entryKey.m_Tag == key.m_Tag && entryKey.m_Integer == key.m_Integer) || SameKey(entryKey, key))
             return number;
     }
 }

@@ -301,12 +301,21 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
             pc += uint32_t(instruction.m_D);
         return true;
     case EOpcode::Get:
-        if (const SValue* pSlot = DirectSlot(pRegisters[instruction.m_B], pRegisters[instruction.m_C]))
+    case EOpcode::GetK:
+    {
+        const SValue& key = instruction.m_Op == EOpcode::Get ? pRegisters[instruction.m_C]
+                                                             : closure.Prototype().m_Literals[size_t(instruction.m_D)];
+        if (const SValue* pSlot = DirectSlot(pRegisters[instruction.m_B], key))
         {
             machine.Assign(target, FetchedValue(*pSlot));
             return true;
         }
         return false;
+    }
+    case EOpcode::SetK:
+        return target.m_Tag == ETag::Table &&
+               static_cast<CTable*>(target.m_pObject)
+                   ->Set(machine, closure.Prototype().m_Literals[size_t(instruction.m_D)], pRegisters[instruction.m_C]);
     case EOpcode::Set:
     {
         const SValue& key = pRegisters[instruction.m_B];
@@ -447,8 +456,14 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         case EOpcode::Get:
             bOk = storeResult(GetSlot(thread, reg(instruction.m_B), reg(instruction.m_C), result));
             break;
+        case EOpcode::GetK:
+            bOk = storeResult(GetSlot(thread, reg(instruction.m_B), literal(instruction.m_D), result));
+            break;
         case EOpcode::Set:
             bOk = SetSlot(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C));
+            break;
+        case EOpcode::SetK:
+            bOk = SetSlot(thread, reg(a), literal(instruction.m_D), reg(instruction.m_C));
             break;
         case EOpcode::NewSlot:
             bOk = NewSlot(thread, reg(a), reg(instruction.m_B), reg(instruction.m_C));
@@ -523,10 +538,14 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
                 bOk = jump(instruction.m_D);
             break;
         case EOpcode::PrepCall:
+        case EOpcode::PrepCallK:
         {
+            // The object is held first: the method's register may be the object's.
             SValue object = reg(instruction.m_B);
             AddRef(object);
-            bOk = GetSlot(thread, object, reg(instruction.m_C), result);
+            bOk = GetSlot(thread, object,
+                          instruction.m_Op == EOpcode::PrepCall ? reg(instruction.m_C) : literal(instruction.m_D),
+                          result);
             if (bOk)
             {
                 store(a, result);

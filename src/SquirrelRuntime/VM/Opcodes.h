@@ -75,6 +75,9 @@ enum class EOpcode : uint8_t
     NewMember,    // class R[A]: member key R[B], value R[C], attributes R[C+1]; D = 1 for a static
     InstanceOf,   // R[A] = R[B] instanceof R[C]
     LoadBase,     // R[A] = the base of the class the running method belongs to, or null
+    GetK,         // R[A] = R[B][K[D]]
+    SetK,         // R[A][K[D]] = R[C]
+    PrepCallK,    // R[A] = R[B][K[D]]; R[A+1] = R[B] (a method call by name)
 };
 
 constexpr uint8_t NO_REGISTER = 255;

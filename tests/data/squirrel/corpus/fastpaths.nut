@@ -118,3 +118,31 @@ try compilestring("5 = 1") catch (e) print(e)
 //| 3 true -3 4 2147483648 -2147483645 -6442450944
 //| 4 4 4 4
 //| 'unnamedbuffer' (Ln:1 Col:3) : invalid assignment target
+
+//@ case: members named in the code: reads, writes, new slots, deletes, updates, method calls and long names, directly and through delegates and classes
+local t = {x = 1}
+t.y <- 2
+t.x += 10
+t.y++
+local longName = "member_with_a_name_long_enough_that_the_runtime_does_not_intern_it_at_all"
+t[longName] <- 5
+t.member_with_a_name_long_enough_that_the_runtime_does_not_intern_it_at_all += 1
+print(t.x + " " + t.y + " " + t[longName] + " " + delete t.y + " " + ("y" in t))
+try t.missing = 1 catch (e) print(e)
+local proxy = {}.setdelegate({_get = function(k) { return "got " + k }, _set = function(k, v) { print("set " + k + " " + v) }})
+print(proxy.anything)
+proxy.other = 3
+local methods = {n = 2, twice = function() { return n * 2 }}
+print(methods.twice() + " " + "abc".len() + " " + [1, 2, 3].top())
+class Base { v = 1; function get() { return v } }
+class Derived extends Base { function get() { return base.get() + 10 } function set(x) { this.v = x } }
+local d = Derived()
+d.set(5)
+print(d.get() + " " + d.v + " " + Derived.v)
+//@ output:
+//| 11 3 6 3 false
+//| the index 'missing' does not exist
+//| got anything
+//| set other 3
+//| 4 3 3
+//| 15 5 1
