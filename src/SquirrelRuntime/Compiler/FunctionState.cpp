@@ -129,9 +129,14 @@ bool CFunctionState::MakeLastCallTail(uint8_t reg, size_t firstPc)
     return true;
 }
 
+CFunctionState::SCut CFunctionState::Copy(size_t first, size_t end) const
+{
+    return {{m_Code.begin() + first, m_Code.begin() + end}, {m_CodeLines.begin() + first, m_CodeLines.begin() + end}};
+}
+
 CFunctionState::SCut CFunctionState::Cut(size_t first)
 {
-    SCut cut{{m_Code.begin() + first, m_Code.end()}, {m_CodeLines.begin() + first, m_CodeLines.end()}};
+    SCut cut = Copy(first, m_Code.size());
     m_Code.resize(first);
     m_CodeLines.resize(first);
     return cut;

@@ -75,7 +75,10 @@ public:
         std::vector<int32_t> m_Lines;
     };
     SCut Cut(size_t first);
+    // The code from first up to end, left in place.
+    SCut Copy(size_t first, size_t end) const;
     void Paste(const SCut& cut);
+    const SInstruction& At(size_t pc) const { return m_Code[pc]; }
     void SetLine(int32_t line) { m_Line = line; }
 
     // Literals: loads a value into a register the cheapest way.

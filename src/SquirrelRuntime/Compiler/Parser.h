@@ -57,6 +57,10 @@ private:
     void ParseFunctionStatement();
     void ParseIf();
     void ParseWhile();
+    // The end of a loop whose test is the code from testStart up to its exit jump at
+    // falseJump: the test runs again and jumps back to bodyStart while it holds, so an
+    // iteration takes one jump instead of two.
+    void RepeatLoopTest(size_t testStart, size_t falseJump, size_t bodyStart);
     void ParseDoWhile();
     void ParseFor();
     void ParseForeach();

@@ -237,13 +237,21 @@ void CParser::ParseWhile()
 {
     CFunctionState& function = Function();
     m_Tokens.Next();
-    size_t start = function.Pc();
+    size_t testStart = function.Pc();
     size_t falseJump;
     ParseCondition(falseJump);
-    ParseLoopBody(start);
-    function.EmitJumpTo(EOpcode::Jmp, 0, start);
+    size_t bodyStart = function.Pc();
+    ParseLoopBody(SIZE_MAX);
+    RepeatLoopTest(testStart, falseJump, bodyStart);
     function.PatchJumpHere(falseJump);
     EndLoop();
+}
+
+void CParser::RepeatLoopTest(size_t testStart, size_t falseJump, size_t bodyStart)
+{
+    CFunctionState& function = Function();
+    function.Paste(function.Copy(testStart, falseJump));
+    function.EmitJumpTo(EOpcode::JTrue, function.At(falseJump).m_A, bodyStart);
 }
 
 void CParser::ParseDoWhile()
@@ -299,9 +307,13 @@ void CParser::ParseFor()
     CFunctionState::SCut increment = function.Cut(incrementStart);
     ParseLoopBody(SIZE_MAX);
     function.Paste(increment);
-    function.EmitJumpTo(EOpcode::Jmp, 0, start);
-    if (falseJump != SIZE_MAX)
+    if (falseJump == SIZE_MAX)
+        function.EmitJumpTo(EOpcode::Jmp, 0, start);
+    else
+    {
+        RepeatLoopTest(start, falseJump, falseJump + 1);
         function.PatchJumpHere(falseJump);
+    }
     EndLoop();
     EndScope(locals);
 }

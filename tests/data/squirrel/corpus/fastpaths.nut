@@ -146,3 +146,24 @@ print(d.get() + " " + d.v + " " + Derived.v)
 //| set other 3
 //| 4 3 3
 //| 15 5 1
+
+//@ case: a loop tests its condition again after each iteration: continue, break, compound conditions and a condition with a function in it
+local out = []
+local i = 0
+while (i < 10 && (i % 7 != 6 || out.len() < 100)) {
+    i++
+    if (i % 2) continue
+    if (i == 8) break
+    out.append(i)
+}
+for (local j = 0, k = 10; j < k ? (function(x) { return x < 20 })(j) : false; j += 3) {
+    if (j == 3) continue
+    out.append(-j)
+}
+local n = 0
+for (;;) { if (++n > 3) break }
+local w = 5
+while (w) w--
+print(out.reduce(@(a, b) a + "," + b) + " " + i + " " + n + " " + w)
+//@ output:
+//| 2,4,6,0,-6,-9 8 4 0
