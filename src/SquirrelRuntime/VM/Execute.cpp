@@ -151,65 +151,71 @@ bool IterateStep(CThread& thread, const SValue& container, SValue& state, const 
     return thread.Machine().AtSafePoint() || thread.ThrowText(u"script interrupted");
 }
 
-// The integers of an arithmetic instruction whose operands are both integers, with
-// wrap-around; false for the other operands and for a division by zero or overflow.
-bool IntegerOperation(EOpcode op, const SValue& a, const SValue& b, int64_t& result)
+// The operands of an arithmetic or comparison, the right one R[C] or the integer D,
+// when both are integers.
+[[gnu::always_inline]] inline bool IntegerOperands(const SInstruction& instruction, const SValue* pRegisters,
+                                                   int64_t& a, int64_t& b)
 {
-    if (a.m_Tag != ETag::Integer || b.m_Tag != ETag::Integer)
+    const SValue& left = pRegisters[instruction.m_B];
+    if (left.m_Tag != ETag::Integer)
         return false;
-    uint64_t ua = uint64_t(a.m_Integer);
-    uint64_t ub = uint64_t(b.m_Integer);
+    a = left.m_Integer;
+    if (instruction.m_C == NO_REGISTER)
+    {
+        b = instruction.m_D;
+        return true;
+    }
+    const SValue& right = pRegisters[instruction.m_C];
+    b = right.m_Integer;
+    return right.m_Tag == ETag::Integer;
+}
+
+// Integer arithmetic with wrap-around; false for a division by zero or overflow,
+// which the general path raises.
+[[gnu::always_inline]] inline bool IntegerOperation(EOpcode op, int64_t a, int64_t b, int64_t& result)
+{
     switch (op)
     {
     case EOpcode::Add:
-        result = int64_t(ua + ub);
+        result = int64_t(uint64_t(a) + uint64_t(b));
         return true;
     case EOpcode::Sub:
-        result = int64_t(ua - ub);
+        result = int64_t(uint64_t(a) - uint64_t(b));
         return true;
     case EOpcode::Mul:
-        result = int64_t(ua * ub);
+        result = int64_t(uint64_t(a) * uint64_t(b));
         return true;
     case EOpcode::Mod:
-        if (b.m_Integer <= 0)
+        if (b <= 0)
             return false;
-        result = a.m_Integer % b.m_Integer;
+        result = a % b;
         return true;
     default:
         return false;
     }
 }
 
-// The comparison of two integers, or false for other operands.
-bool IntegerComparison(EOpcode op, const SValue& a, const SValue& b, bool& result)
+[[gnu::always_inline]] inline bool IntegerComparison(EOpcode op, int64_t a, int64_t b)
 {
-    if (a.m_Tag != ETag::Integer || b.m_Tag != ETag::Integer)
-        return false;
     switch (op)
     {
     case EOpcode::Eq:
-        result = a.m_Integer == b.m_Integer;
-        return true;
+        return a == b;
     case EOpcode::Ne:
-        result = a.m_Integer != b.m_Integer;
-        return true;
+        return a != b;
     case EOpcode::Lt:
-        result = a.m_Integer < b.m_Integer;
-        return true;
+        return a < b;
     case EOpcode::Le:
-        result = a.m_Integer <= b.m_Integer;
-        return true;
+        return a <= b;
     case EOpcode::Gt:
-        result = a.m_Integer > b.m_Integer;
-        return true;
+        return a > b;
     default:
-        result = a.m_Integer >= b.m_Integer;
-        return true;
+        return a >= b;
     }
 }
 
 // The right operand of an arithmetic or comparison: R[C], or the integer D.
-[[gnu::always_inline]] inline SValue RightOperand(const SInstruction& instruction, const SValue* pRegisters)
+SValue RightOperand(const SInstruction& instruction, const SValue* pRegisters)
 {
     return instruction.m_C == NO_REGISTER ? SValue::FromInteger(instruction.m_D) : pRegisters[instruction.m_C];
 }
@@ -263,9 +269,9 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
     case EOpcode::Mul:
     case EOpcode::Mod:
     {
-        int64_t result;
-        if (!IntegerOperation(instruction.m_Op, pRegisters[instruction.m_B], RightOperand(instruction, pRegisters),
-                              result))
+        int64_t left, right, result;
+        if (!IntegerOperands(instruction, pRegisters, left, right) ||
+            !IntegerOperation(instruction.m_Op, left, right, result))
             return false;
         StorePlain(machine, target, SValue::FromInteger(result));
         return true;
@@ -277,10 +283,10 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
     case EOpcode::Gt:
     case EOpcode::Ge:
     {
-        bool bResult;
-        if (!IntegerComparison(instruction.m_Op, pRegisters[instruction.m_B], RightOperand(instruction, pRegisters),
-                               bResult))
+        int64_t left, right;
+        if (!IntegerOperands(instruction, pRegisters, left, right))
             return false;
+        bool bResult = IntegerComparison(instruction.m_Op, left, right);
         StorePlain(machine, target, SValue::FromBool(bResult));
         const SInstruction& next = pCode[pc];
         if ((next.m_Op == EOpcode::JFalse || next.m_Op == EOpcode::JTrue) && next.m_A == instruction.m_A &&
@@ -406,7 +412,9 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         return false;
     for (;;)
     {
-        const SInstruction instruction = pPrototype->m_Code[pc++];
+        // The frame holds the running closure, so its code stays while the
+        // instruction runs, up to a return or tail call that pops the frame.
+        const SInstruction& instruction = pPrototype->m_Code[pc++];
         if (RunFastPath(machine, instruction, pPrototype->m_Code.data(), pc, stack.data() + base, *pClosure))
             continue;
         // Kept current so an error raised now records where it happened.
