@@ -364,6 +364,11 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     const CPrototype* pPrototype = nullptr;
     size_t base = 0;
     uint32_t pc = 0;
+    // Where the running code and registers are, kept at hand for the fast paths.
+    // Anything on the general path may grow the stack, so the registers are found
+    // again after each of its instructions.
+    const SInstruction* pCode = nullptr;
+    SValue* pRegisters = nullptr;
     auto loadFrame = [&]
     {
         const SFrame& frame = thread.m_Frames.back();
@@ -371,6 +376,8 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         pPrototype = &pClosure->Prototype();
         base = frame.m_Base;
         pc = frame.m_Pc;
+        pCode = pPrototype->m_Code.data();
+        pRegisters = stack.data() + base;
     };
     auto reg = [&](uint8_t index) -> SValue& { return stack[base + index]; };
     auto literal = [&](int32_t index) -> const SValue& { return pPrototype->m_Literals[size_t(index)]; };
@@ -414,8 +421,8 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     {
         // The frame holds the running closure, so its code stays while the
         // instruction runs, up to a return or tail call that pops the frame.
-        const SInstruction& instruction = pPrototype->m_Code[pc++];
-        if (RunFastPath(machine, instruction, pPrototype->m_Code.data(), pc, stack.data() + base, *pClosure))
+        const SInstruction& instruction = pCode[pc++];
+        if (RunFastPath(machine, instruction, pCode, pc, pRegisters, *pClosure))
             continue;
         // Kept current so an error raised now records where it happened.
         thread.m_Frames.back().m_Pc = pc;
@@ -729,6 +736,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             break;
         }
         }
+        pRegisters = stack.data() + base;
         if (!bOk && !catchError())
             return false;
     }
