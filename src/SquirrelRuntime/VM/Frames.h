@@ -49,9 +49,9 @@ inline ECallSetup CallClosure(CThread& thread, CClosure& closure, size_t base, u
     if (argumentCount != prototype.m_ParameterCount + 1 || prototype.m_bVarargs || prototype.m_bGenerator ||
         closure.HasEnvironment() || top > thread.m_Stack.size() || thread.m_Frames.size() >= thread.FrameLimit())
         return PushClosureFrame(thread, closure, base, argumentCount, resultSlot, false);
-    // Registers above the arguments may still hold the caller's dead temporaries.
-    SValue* pStack = thread.m_Stack.data();
-    ClearRegisters(thread.Machine(), pStack + base + argumentCount, pStack + top);
+    // The registers above the arguments may still hold the caller's dead
+    // temporaries. They stay: compiled code writes every register before reading
+    // it, and the frame releases them with its own values when it ends.
     PushFrame(thread, closure, base, top, resultSlot, false);
     return ECallSetup::Pushed;
 }
