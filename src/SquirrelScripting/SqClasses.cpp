@@ -45,7 +45,7 @@ Squirrel::ENativeResult CallHeldFunction(Squirrel::CNativeCall& call)
 
 const ReflectedClass& ClassOf(Squirrel::CNativeCall& call)
 {
-    return *static_cast<const ReflectedClass*>(Sq::GetUserPointer(Sq::GetFreeVariable(call, 0)));
+    return *static_cast<const ReflectedClass*>(Sq::GetFreeUserPointer(call, 0));
 }
 
 CSqScripting& EngineOf(Squirrel::CNativeCall& call)

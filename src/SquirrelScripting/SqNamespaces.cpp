@@ -15,7 +15,7 @@ namespace
 
 const ReflectedProperty* PropertyOf(Squirrel::CNativeCall& call)
 {
-    auto* pScope = static_cast<const ReflectedNamespace*>(Sq::GetUserPointer(Sq::GetFreeVariable(call, 0)));
+    auto* pScope = static_cast<const ReflectedNamespace*>(Sq::GetFreeUserPointer(call, 0));
     Sq::CHandle key = Sq::GetArgument(call, 2);
     if (key.GetType() != Sq::EType::String)
         return nullptr;

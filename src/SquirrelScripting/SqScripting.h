@@ -92,9 +92,15 @@ private:
     bool DefineClass(ReflectedClass& type);
     // Drops the classes of the reflected classes (at shutdown).
     void ReleaseClasses();
-    // Invokes the function with the call's arguments; result is its first result.
-    bool InvokeNative(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData, CBaseObject* pThis,
-                      uint32_t firstArgument, uint32_t lastArgument, TRef<CArgument>& result);
+    // Invokes the function with the call's arguments; deliver makes the call's result
+    // out of the function's first result (null when it gave none).
+    template <class DELIVER>
+    Squirrel::ENativeResult Invoke(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData,
+                                   CBaseObject* pThis, uint32_t firstArgument, uint32_t lastArgument, DELIVER deliver);
+    // The argument of the call at index as a dynamic value.
+    TRef<CArgument> ToArgument(Squirrel::CNativeCall& call, uint32_t index);
+    // An integer as a pooled 32-bit or 64-bit value.
+    TRef<CArgument> IntegerToArgument(int64_t integer);
     // The object's companion, made on first use; null when its class is not defined here.
     CSqScriptReference* GetCompanion(CBaseObject* pObject);
     // Makes the instance stand for the object; false when its class is not defined here.

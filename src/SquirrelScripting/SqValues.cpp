@@ -26,9 +26,25 @@ constexpr int64_t MAX_INTEGER = INT32_MAX - 1;
 
 } // namespace
 
-TRef<CArgument> CSqScripting::ToArgument(const Sq::CHandle& value, int depth)
+TRef<CArgument> CSqScripting::IntegerToArgument(int64_t integer)
 {
     CValuePool& pool = m_NativeCalls.GetValuePool();
+    if (integer >= MIN_INTEGER && integer <= MAX_INTEGER)
+        return pool.MakeInteger(static_cast<int32_t>(integer));
+    return pool.MakeLongInteger(integer);
+}
+
+TRef<CArgument> CSqScripting::ToArgument(Squirrel::CNativeCall& call, uint32_t index)
+{
+    // Integers without a handle: the most common arguments.
+    int64_t integer;
+    if (Sq::GetIntegerArgument(call, index, integer))
+        return IntegerToArgument(integer);
+    return ToArgument(Sq::GetArgument(call, index));
+}
+
+TRef<CArgument> CSqScripting::ToArgument(const Sq::CHandle& value, int depth)
+{
     switch (value.GetType())
     {
     case Sq::EType::Null:
@@ -36,12 +52,7 @@ TRef<CArgument> CSqScripting::ToArgument(const Sq::CHandle& value, int depth)
     case Sq::EType::Bool:
         return MakeRef<CArgumentBoolean>(Sq::ToBool(value));
     case Sq::EType::Integer:
-    {
-        int64_t integer = Sq::ToInteger(value);
-        if (integer >= MIN_INTEGER && integer <= MAX_INTEGER)
-            return pool.MakeInteger(static_cast<int32_t>(integer));
-        return pool.MakeLongInteger(integer);
-    }
+        return IntegerToArgument(Sq::ToInteger(value));
     case Sq::EType::Float:
         return MakeRef<CArgumentFloat>(Sq::ToFloat(value));
     case Sq::EType::String:

@@ -69,9 +69,24 @@ CHandle GetArgument(CNativeCall& call, uint32_t index)
     return Wrap(GetLink(call.GetThread()), call.GetArgument(index));
 }
 
+bool GetIntegerArgument(CNativeCall& call, uint32_t index, int64_t& value)
+{
+    const SValue& argument = call.GetArgument(index);
+    if (argument.m_Tag != ETag::Integer)
+        return false;
+    value = argument.m_Integer;
+    return true;
+}
+
 CHandle GetFreeVariable(CNativeCall& call, uint32_t index)
 {
     return Wrap(GetLink(call.GetThread()), call.GetFreeVariable(index));
+}
+
+void* GetFreeUserPointer(CNativeCall& call, uint32_t index)
+{
+    const SValue& variable = call.GetFreeVariable(index);
+    return variable.m_Tag == ETag::UserPointer ? variable.m_pUserPointer : nullptr;
 }
 
 ENativeResult Return(CNativeCall& call, const CHandle& value)

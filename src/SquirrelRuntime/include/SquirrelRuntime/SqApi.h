@@ -229,7 +229,11 @@ CThread& GetThread(CNativeCall& call);
 uint32_t GetArgumentCount(CNativeCall& call);
 // 1 is this.
 CHandle GetArgument(CNativeCall& call, uint32_t index);
+// The argument when it is an integer, read without a handle; false for other kinds.
+bool GetIntegerArgument(CNativeCall& call, uint32_t index, int64_t& value);
 CHandle GetFreeVariable(CNativeCall& call, uint32_t index);
+// The free variable when it is a user pointer, read without a handle; else null.
+void* GetFreeUserPointer(CNativeCall& call, uint32_t index);
 ENativeResult Return(CNativeCall& call, const CHandle& value);
 ENativeResult ReturnNull(CNativeCall& call);
 ENativeResult ThrowError(CNativeCall& call, std::u16string_view message);
