@@ -58,8 +58,15 @@ Squirrel::ENativeResult CSqScripting::CallNative(Squirrel::CNativeCall& call, co
                                                  uint32_t lastArgument)
 {
     return Invoke(call, function, pUserData, pThis, firstArgument, lastArgument,
-                  [&](const CArgument* pResult)
-                  { return pResult ? Sq::Return(call, ToValue(*pResult)) : Sq::ReturnNull(call); });
+                  [&](const CArgument* pResult) { return pResult ? Return(call, *pResult) : Sq::ReturnNull(call); });
+}
+
+Squirrel::ENativeResult CSqScripting::Return(Squirrel::CNativeCall& call, const CArgument& result)
+{
+    // Integers without a handle: the most common results.
+    if (result.GetType() == ARGUMENT_INTEGER)
+        return Sq::ReturnInteger(call, static_cast<const CArgumentInteger&>(result).GetValue());
+    return Sq::Return(call, ToValue(result));
 }
 
 Squirrel::ENativeResult CSqScripting::Construct(Squirrel::CNativeCall& call, const ScriptFunction& function,

@@ -97,6 +97,8 @@ private:
     template <class DELIVER>
     Squirrel::ENativeResult Invoke(Squirrel::CNativeCall& call, const ScriptFunction& function, void* pUserData,
                                    CBaseObject* pThis, uint32_t firstArgument, uint32_t lastArgument, DELIVER deliver);
+    // Makes the dynamic value the call's result.
+    Squirrel::ENativeResult Return(Squirrel::CNativeCall& call, const CArgument& result);
     // The argument of the call at index as a dynamic value.
     TRef<CArgument> ToArgument(Squirrel::CNativeCall& call, uint32_t index);
     // An integer as a pooled 32-bit or 64-bit value.

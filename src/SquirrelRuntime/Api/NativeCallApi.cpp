@@ -94,6 +94,11 @@ ENativeResult Return(CNativeCall& call, const CHandle& value)
     return call.Return(View(value));
 }
 
+ENativeResult ReturnInteger(CNativeCall& call, int64_t value)
+{
+    return call.Return(SValue::FromInteger(value));
+}
+
 ENativeResult ReturnNull(CNativeCall& call)
 {
     return call.ReturnNull();

@@ -235,6 +235,8 @@ CHandle GetFreeVariable(CNativeCall& call, uint32_t index);
 // The free variable when it is a user pointer, read without a handle; else null.
 void* GetFreeUserPointer(CNativeCall& call, uint32_t index);
 ENativeResult Return(CNativeCall& call, const CHandle& value);
+// Returns an integer without a handle.
+ENativeResult ReturnInteger(CNativeCall& call, int64_t value);
 ENativeResult ReturnNull(CNativeCall& call);
 ENativeResult ThrowError(CNativeCall& call, std::u16string_view message);
 ENativeResult Throw(CNativeCall& call, const CHandle& error);
