@@ -27,12 +27,19 @@ bool MemberError(CThread& thread, std::u16string_view prefix, const SValue& key,
     return thread.ThrowText(message);
 }
 
-// The table along the delegate chain that has the slot, or null.
-CTable* OwnerOf(CTable* pTable, const SValue& key)
+// The table along the delegate chain that has the slot, or null; the slot goes
+// to ppSlot when given, so that reading it needs no second search.
+CTable* OwnerOf(CTable* pTable, const SValue& key, const SValue** ppSlot = nullptr)
 {
     for (; pTable; pTable = pTable->Delegate())
-        if (pTable->Get(key))
+    {
+        if (const SValue* pSlot = pTable->Get(key))
+        {
+            if (ppSlot)
+                *ppSlot = pSlot;
             return pTable;
+        }
+    }
     return nullptr;
 }
 
@@ -93,9 +100,9 @@ bool LookUp(const SValue& container, const SValue& key, SValue& result)
     switch (container.m_Tag)
     {
     case ETag::Table:
-        if (CTable* pOwner = OwnerOf(AsTable(container), key))
+        if (const SValue* pSlot = nullptr; OwnerOf(AsTable(container), key, &pSlot))
         {
-            Fetch(*pOwner->Get(key), result);
+            Fetch(*pSlot, result);
             return true;
         }
         return false;
