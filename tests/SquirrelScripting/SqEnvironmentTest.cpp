@@ -134,6 +134,7 @@ TEST_F(SqEnvironmentTest, ScriptValuesBecomeDynamicValues)
 TEST_F(SqEnvironmentTest, DynamicValuesBecomeScriptValues)
 {
     const std::pair<TRef<CArgument>, const char*> cases[] = {
+        {MakeRef<CArgumentInteger>(-7), "integer -7"},
         {MakeRef<CArgumentDouble>(0.1), "float 0.100000001"},
         {MakeRef<CArgumentLongInteger>(int64_t(1) << 40), "long 1099511627776"},
         {MakeRef<CArgumentString>("given"), "string given"},
