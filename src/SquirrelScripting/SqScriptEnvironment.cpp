@@ -65,7 +65,7 @@ bool CSqScriptEnvironment::Run(std::u16string_view text, std::u16string_view nam
     // The environment stays while its code runs, even if that code destroys it.
     CEnvironmentScope scope(m_pEngine, this);
     Sq::CHandle main = Sq::Compile(*pThread, text, name, true);
-    return !main.IsNull() && Sq::Call(*pThread, main, m_RootTable, {}, nullptr, true);
+    return !main.IsNull() && Sq::Call(*pThread, main, m_RootTable, {}, nullptr);
 }
 
 bool CSqScriptEnvironment::Call(const Sq::CHandle& callee, std::span<const Sq::CHandle> arguments, Sq::CHandle* pResult)
@@ -74,7 +74,7 @@ bool CSqScriptEnvironment::Call(const Sq::CHandle& callee, std::span<const Sq::C
     if (!pThread)
         return false;
     CEnvironmentScope scope(m_pEngine, this);
-    return Sq::Call(*pThread, callee, m_RootTable, arguments, pResult, true);
+    return Sq::Call(*pThread, callee, m_RootTable, arguments, pResult);
 }
 
 } // namespace Tessel3D

@@ -178,7 +178,7 @@ CHandle Compile(CThread& thread, std::u16string_view text, std::u16string_view s
 }
 
 bool Call(CThread& thread, const CHandle& callee, const CHandle& thisValue, std::span<const CHandle> arguments,
-          CHandle* pResult, bool raiseError)
+          CHandle* pResult)
 {
     SMachineState& state = StateOf(thread.Machine());
     std::vector<SValue> values;

@@ -80,7 +80,7 @@ CHandle CreateBlob(CThread& thread, std::span<const uint8_t> bytes)
     CHandle blobClass = RawGet(GetRootTable(*state.m_pMainThread), MakeString(state.m_pLink, u"blob"));
     CHandle size = MakeInteger(int64_t(bytes.size()));
     CHandle blob;
-    if (blobClass.GetType() != EType::Class || !Call(thread, blobClass, {}, {&size, 1}, &blob, false))
+    if (blobClass.GetType() != EType::Class || !Call(thread, blobClass, {}, {&size, 1}, &blob))
         return {};
     std::span<uint8_t> data = GetBlob(blob);
     if (data.size() != bytes.size())

@@ -140,8 +140,8 @@ public:
     bool m_bErrorsReachRunner = true;
 
     // What the error-handler decision sees besides the traps: calls whose errors
-    // are not to be reported (pcall, pacall, the host's calls that raise no
-    // error), and _get and _set calls, where a thrown null means "no such slot".
+    // are not to be reported (pcall, pacall), and _get and _set calls, where a
+    // thrown null means "no such slot".
     uint32_t m_UnreportedCalls = 0;
     uint32_t m_SlotMetamethodCalls = 0;
     // The frame and stack limits, with a reserve only the error handler may use.

@@ -137,7 +137,7 @@ CHandle Compile(CThread& thread, std::u16string_view text, std::u16string_view s
 // False when the call failed; an uncaught error has gone to the thread's error
 // handler. pResult may be null.
 bool Call(CThread& thread, const CHandle& callee, const CHandle& thisValue, std::span<const CHandle> arguments,
-          CHandle* pResult, bool raiseError);
+          CHandle* pResult);
 // The callable the runtime calls with an error nothing will catch, where it is
 // raised (sq_seterrorhandler); new threads inherit it.
 bool SetErrorHandler(CThread& thread, const CHandle& handler);
