@@ -8,6 +8,7 @@
 #include "Objects/Collector.h"
 #include "Objects/Prototype.h"
 #include "Objects/WeakRef.h"
+#include "VM/StackGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -240,12 +241,14 @@ TEST_F(SqCollectorTest, ReleaseHooksWaitForASafePointAndRunOnce)
     EXPECT_EQ(SHookLog::s_Calls, expected);
 
     // The outermost exit from the machine runs them too.
-    m_Machine.EnterApi();
-    m_Machine.EnterApi();
-    m_Machine.QueueReleaseHook(&SHookLog::Record, &marker, 1);
-    m_Machine.LeaveApi();
-    EXPECT_EQ(SHookLog::s_Calls.size(), 2u);
-    m_Machine.LeaveApi();
+    {
+        CNativeEntryGuard outer(m_Machine);
+        {
+            CNativeEntryGuard inner(m_Machine);
+            m_Machine.QueueReleaseHook(&SHookLog::Record, &marker, 1);
+        }
+        EXPECT_EQ(SHookLog::s_Calls.size(), 2u);
+    }
     EXPECT_EQ(SHookLog::s_Calls.size(), 3u);
 }
 

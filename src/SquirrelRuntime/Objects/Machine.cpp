@@ -122,10 +122,8 @@ void CMachine::RequestInterrupt()
     RaiseAttention();
 }
 
-void CMachine::LeaveApi()
+void CMachine::LeaveOutermostEntry()
 {
-    if (--m_ApiDepth != 0)
-        return;
     m_bInterrupting = false;
     RunReleaseHooks();
 }

@@ -99,9 +99,9 @@ public:
     // refuses to go on; it ends when the outermost entry into the machine returns.
     bool IsInterrupting() const { return m_bInterrupting; }
 
-    // Every call into the machine from native code is between these two.
-    void EnterApi() { ++m_ApiDepth; }
-    void LeaveApi();
+    // The outermost C++ entry into the interpreter returned (VM/StackGuard.h): an
+    // interrupt has finished unwinding, and the queued release hooks run.
+    void LeaveOutermostEntry();
 
     // The hook runs at the next safe point or API exit, never inside the
     // destruction that queued it, so it may call back into the machine.
@@ -176,7 +176,6 @@ private:
     uint64_t m_InterruptBudget = 0;
     std::atomic<bool> m_bInterruptRequested = false;
     bool m_bInterrupting = false;
-    uint32_t m_ApiDepth = 0;
     void* m_pForeignPointer = nullptr;
 };
 

@@ -110,7 +110,6 @@ bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<cons
             m_Machine.Release(value);
         return bDone;
     }
-    m_Machine.EnterApi();
     m_Machine.Assign(m_Stack[calleeSlot], callee);
     m_Machine.Assign(m_Stack[calleeSlot + 1], thisValue);
     for (size_t index = 0; index < arguments.size(); ++index)
@@ -118,7 +117,6 @@ bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<cons
     bool bDone = CallValue(*this, calleeSlot, uint32_t(1 + arguments.size()), result);
     for (size_t slot = calleeSlot; slot < calleeSlot + 2 + arguments.size(); ++slot)
         m_Machine.Assign(m_Stack[slot], SValue());
-    m_Machine.LeaveApi();
     return bDone;
 }
 

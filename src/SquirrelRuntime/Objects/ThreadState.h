@@ -131,7 +131,6 @@ public:
     EThreadStatus m_Status = EThreadStatus::Idle;
     uint32_t m_ExecuteDepth = 0;      // Execute invocations running on this thread
     uint32_t m_NativeDepth = 0;       // native functions running on this thread
-    uint32_t m_RunDepth = 0;          // threads whose runs enclose this thread's run
     size_t m_SuspendSlot = NO_RESULT; // receives the value of the wakeup
     SValue m_SuspendValue;            // the value suspend gives to call or wakeup
     // The thread whose call or wakeup runs this one, and whether errors escaping
@@ -144,6 +143,8 @@ public:
     // thrown null means "no such slot".
     uint32_t m_UnreportedCalls = 0;
     uint32_t m_SlotMetamethodCalls = 0;
+    // The error handler is running; it has a reserve beyond the limits.
+    bool InErrorHandler() const { return m_bInErrorHandler; }
     // The frame and stack limits, with a reserve only the error handler may use.
     size_t FrameLimit() const { return MAX_FRAMES + (m_bInErrorHandler ? ERROR_HANDLER_FRAMES : 0); }
     size_t SlotLimit() const;

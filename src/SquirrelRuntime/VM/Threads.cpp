@@ -4,7 +4,7 @@
 #include "Objects/Table.h"
 #include "Objects/Thread.h"
 #include "VM/Interpreter.h"
-#include "VM/Limits.h"
+#include "VM/StackGuard.h"
 
 namespace Tessel3D::Squirrel
 {
@@ -12,15 +12,14 @@ namespace Tessel3D::Squirrel
 namespace
 {
 
-// A thread run nests C++ calls; threads that start threads are refused beyond
-// the native nesting limit instead of exhausting the C++ stack.
+// A thread run nests C++ calls: it is an entry into the interpreter, refused by
+// its guard beyond the native nesting limits instead of exhausting the C++ stack.
 // The run links the thread to its caller, so the error-handler decision sees the
 // caller's traps.
-bool MayRun(CThread& caller, CThread& state, bool bPropagate)
+bool MayRun(CThread& caller, CThread& state, const CNativeEntryGuard& guard, bool bPropagate)
 {
-    if (caller.m_RunDepth >= MAX_NATIVE_NESTING)
+    if (!guard.Allowed())
         return caller.ThrowText(u"native stack overflow");
-    state.m_RunDepth = caller.m_RunDepth + 1;
     state.m_pRunner = &caller;
     state.m_bErrorsReachRunner = bPropagate;
     return true;
@@ -65,7 +64,8 @@ bool CallThread(CThread& caller, CThreadObject& thread, std::span<const SValue> 
     if (state.m_Status != EThreadStatus::Idle)
         return caller.ThrowText(u"the thread is not idle");
     size_t usedSlots = 2 + arguments.size();
-    if (!MayRun(caller, state, true))
+    CNativeEntryGuard guard(state.Machine(), caller.InErrorHandler());
+    if (!MayRun(caller, state, guard, true))
         return false;
     if (!state.EnsureStack(usedSlots))
     {
@@ -90,7 +90,8 @@ bool WakeUpThread(CThread& caller, CThreadObject& thread, const SValue& value, b
     CThread& state = thread.State();
     if (state.m_Status != EThreadStatus::Suspended)
         return caller.ThrowText(u"the thread is not suspended");
-    if (!MayRun(caller, state, bPropagate))
+    CNativeEntryGuard guard(state.Machine(), caller.InErrorHandler());
+    if (!MayRun(caller, state, guard, bPropagate))
         return false;
     state.m_Status = EThreadStatus::Running;
     if (bThrow)
