@@ -5,13 +5,13 @@
 // same run; the "ratio" counter is reflected / plain. The goal for both engines:
 // a reflected call within 3x of the plain one.
 
-#include "Engine/NativeState.h"
 #include "Engine/ScriptingHost.h"
 #include "Engine/Stream.h"
 #include "JSScriptEnvironment.h"
 #include "JSScripting.h"
 #include "LuaScripting/LuaScriptEnvironment.h"
 #include "LuaScripting/LuaScripting.h"
+#include "ReflectedAdd.h"
 
 #include <benchmark/benchmark.h>
 #include <js/Conversions.h>
@@ -29,15 +29,6 @@ constexpr int CALLS_PER_LOOP = 1000;
 // What a loop returns: the sum of 1 to CALLS_PER_LOOP.
 constexpr int64_t LOOP_SUM = int64_t(CALLS_PER_LOOP) * (CALLS_PER_LOOP + 1) / 2;
 
-bool ReflectedAdd(CNativeState& state, int, void*)
-{
-    int32_t a, b;
-    if (!state.GetInteger(0, a) || !state.GetInteger(1, b))
-        return false;
-    state.m_RVal.AppendInteger(a + b);
-    return true;
-}
-
 // A host whose root namespace has the reflected add(a, b), with one engine of the
 // kind TVM and one environment in it.
 template <class TVM, class TEnvironment> class TEngineLoops
@@ -45,7 +36,7 @@ template <class TVM, class TEnvironment> class TEngineLoops
 protected:
     TEngineLoops()
     {
-        m_Host.GetRoot().AddFunction("add", "ii", ReflectedAdd, nullptr);
+        m_Host.GetRoot().AddFunction("add", "ii", Bench::ReflectedAdd, nullptr);
         auto pVM = std::make_unique<TVM>(&m_Host);
         m_pVM = pVM.get();
         m_Host.AddVM(std::move(pVM));

@@ -9,6 +9,7 @@
 #include "Engine/ScriptingHost.h"
 #include "Engine/Stream.h"
 #include "LuaScripting/LuaScripting.h"
+#include "ReflectedAdd.h"
 #include "SquirrelScripting/SqScripting.h"
 
 #include <benchmark/benchmark.h>
@@ -50,15 +51,6 @@ const SProgram PROGRAMS[] = {
 
 int64_t g_Reported = -1;
 
-bool ReflectedAdd(CNativeState& state, int, void*)
-{
-    int32_t a, b;
-    if (!state.GetInteger(0, a) || !state.GetInteger(1, b))
-        return false;
-    state.m_RVal.AppendInteger(a + b);
-    return true;
-}
-
 bool ReflectedReport(CNativeState& state, int, void*)
 {
     int32_t value;
@@ -74,7 +66,7 @@ class CEngines
 public:
     CEngines()
     {
-        m_Host.GetRoot().AddFunction("add", "ii", ReflectedAdd, nullptr);
+        m_Host.GetRoot().AddFunction("add", "ii", Bench::ReflectedAdd, nullptr);
         m_Host.GetRoot().AddFunction("report", "i", ReflectedReport, nullptr);
         m_pLua = AddEngine(std::make_unique<CLuaScripting>(&m_Host));
         m_pSquirrel = AddEngine(CreateSqScripting(&m_Host));
