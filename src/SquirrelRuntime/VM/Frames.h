@@ -20,14 +20,13 @@ namespace Tessel3D::Squirrel
 ECallSetup PushClosureFrame(CThread& thread, CClosure& closure, size_t base, uint32_t argumentCount, size_t resultSlot,
                             bool bEntry);
 
-// Sets the registers to null, releasing what they held.
+// Releases what the registers hold. Plain values may stay, as compiled code writes
+// every register before it reads it.
 inline void ClearRegisters(CMachine& machine, SValue* pFirst, SValue* pEnd)
 {
     for (SValue* pSlot = pFirst; pSlot < pEnd; ++pSlot)
         if (pSlot->IsCounted())
             machine.Release(std::exchange(*pSlot, SValue()));
-        else
-            *pSlot = SValue();
 }
 
 // The new frame on top, holding a reference to its closure.
