@@ -126,9 +126,7 @@ ECallSetup CallNative(CThread& thread, CNativeClosure& closure, size_t base, uin
         return ECallSetup::Failed;
     // The frame lets error levels show the native function.
     ++closure.m_RefCount;
-    SFrame frame{&closure, base, base + argumentCount, resultSlot};
-    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
-    thread.m_Frames.push_back(frame);
+    NewFrame(thread, closure, base, base + argumentCount, resultSlot);
     CNativeCall call(thread, closure, base, argumentCount);
     ++thread.m_NativeDepth;
     ENativeResult outcome = closure.Function()(call);

@@ -29,13 +29,25 @@ inline void ClearRegisters(CMachine& machine, SValue* pFirst, SValue* pEnd)
             machine.Release(std::exchange(*pSlot, SValue()));
 }
 
-// The new frame on top, holding a reference to its closure.
+// A new frame on top, built in place field by field: a frame built elsewhere and
+// copied in would be read back in wider pieces than it was written, which stalls
+// every call.
+inline SFrame& NewFrame(CThread& thread, SObject& callee, size_t base, size_t top, size_t resultSlot)
+{
+    SFrame& frame = thread.m_Frames.emplace_back();
+    frame.m_pCallee = &callee;
+    frame.m_Base = base;
+    frame.m_Top = top;
+    frame.m_ResultSlot = resultSlot;
+    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
+    return frame;
+}
+
+// The new frame of a script closure on top, holding a reference to it.
 inline void PushFrame(CThread& thread, CClosure& closure, size_t base, size_t top, size_t resultSlot, bool bEntry)
 {
     ++closure.m_RefCount;
-    SFrame& frame = thread.m_Frames.emplace_back(SFrame{&closure, base, top, resultSlot});
-    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
-    frame.m_bEntry = bEntry;
+    NewFrame(thread, closure, base, top, resultSlot).m_bEntry = bEntry;
 }
 
 // The call of a script closure from the interpreter: the common case here, the

@@ -3,6 +3,7 @@
 #include "Objects/Machine.h"
 #include "Objects/Prototype.h"
 #include "Objects/ThreadState.h"
+#include "VM/Frames.h"
 #include "VM/Interpreter.h"
 #include "VM/Limits.h"
 #include "VM/Values.h"
@@ -23,17 +24,16 @@ bool ResumeGenerator(CThread& thread, CGenerator& generator, size_t resultSlot, 
         return false;
     generator.RestoreRegisters(thread.Machine(), thread.m_Stack, base);
     generator.m_Outers.MoveFrom(0, thread.m_OpenOuters, &thread.m_Stack, 0, base);
-    SFrame frame{&generator.Closure(), base, base + generator.RegisterCount(), resultSlot, generator.m_Pc};
-    frame.m_TrapBase = uint32_t(thread.m_Traps.size());
+    SFrame& frame = NewFrame(thread, generator.Closure(), base, base + generator.RegisterCount(), resultSlot);
+    frame.m_Pc = generator.m_Pc;
     frame.m_pGenerator = &generator;
     frame.m_bForeach = bForeach;
     frame.m_ForeachExitPc = exitPc;
     for (const CGenerator::SSavedTrap& trap : generator.m_Traps)
-        thread.m_Traps.push_back({thread.m_Frames.size(), base + trap.m_ErrorRegister, trap.m_HandlerPc});
+        thread.m_Traps.push_back({thread.m_Frames.size() - 1, base + trap.m_ErrorRegister, trap.m_HandlerPc});
     generator.m_Traps.clear();
     ++generator.Closure().m_RefCount;
     ++generator.m_RefCount;
-    thread.m_Frames.push_back(frame);
     generator.SetState(EGeneratorState::Running);
     return true;
 }
