@@ -68,9 +68,14 @@ public:
     void Assign(SValue& target, const SValue& value)
     {
         AddRef(value);
-        SValue old = target;
-        target = value;
-        Release(old);
+        // Word and tag apart, the way values are written: read back whole, a value
+        // written a moment ago would wait for its store instead of being forwarded.
+        const bool bOldCounted = target.IsCounted();
+        SObject* pOld = target.m_pObject;
+        target.m_Integer = value.m_Integer;
+        target.m_Tag = value.m_Tag;
+        if (bOldCounted)
+            Release(pOld);
     }
 
     // The weak reference of an object, if it has one; the map does not count.
