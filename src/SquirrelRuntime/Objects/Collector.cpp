@@ -184,6 +184,8 @@ template <typename Visit> void VisitChildren(const CThreadObject& thread, Visit&
         visit(*pConstants);
     VisitValue(state.LastError(), visit);
     VisitValue(state.m_SuspendValue, visit);
+    VisitValue(state.ErrorHandler(), visit);
+    VisitValue(state.DebugHook(), visit);
 }
 
 // What is in use reaches further than the counted references: a live closure

@@ -25,6 +25,7 @@ CThreadObject* CThreadObject::New(CThread& creator, const SValue& function)
         pState->SetRootTable(creator.RootTable());
     pState->SetConstTable(creator.ConstTable());
     pState->SetErrorHandler(creator.ErrorHandler());
+    pState->SetDebugHook(creator.DebugHook());
     pState->m_bScriptThread = true;
     AddRef(function);
     return new (pMemory) CThreadObject(machine, std::move(pState), function);

@@ -54,6 +54,7 @@ CThread::~CThread()
     m_Machine.Release(m_LastError);
     m_Machine.Release(m_SuspendValue);
     m_Machine.Release(m_ErrorHandler);
+    m_Machine.Release(m_DebugHook);
     if (m_pRootTable)
         m_Machine.Release(m_pRootTable);
     if (m_pConstTable)
@@ -91,6 +92,11 @@ void CThread::SetErrorHandler(const SValue& handler)
     m_Machine.Assign(m_ErrorHandler, handler);
 }
 
+void CThread::SetDebugHook(const SValue& hook)
+{
+    m_Machine.Assign(m_DebugHook, hook);
+}
+
 bool CThread::Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result)
 {
     CNativeEntryGuard guard(m_Machine, m_bInErrorHandler);
@@ -126,6 +132,8 @@ void CThread::ReleaseValues()
         m_Machine.Release(std::exchange(value, SValue()));
     m_Machine.Release(std::exchange(m_LastError, SValue()));
     m_Machine.Release(std::exchange(m_SuspendValue, SValue()));
+    m_Machine.Release(std::exchange(m_ErrorHandler, SValue()));
+    m_Machine.Release(std::exchange(m_DebugHook, SValue()));
 }
 
 bool CThread::EnsureStack(size_t end)

@@ -108,14 +108,23 @@ public:
     // True when the error handler was called for the last error.
     bool LastErrorReported() const { return m_bErrorReported; }
 
+    // The function told of each new line, call and return of script code (null:
+    // none; see VM/DebugHook.h). Calls to it are off while it runs.
+    const SValue& DebugHook() const { return m_DebugHook; }
+    void SetDebugHook(const SValue& hook);
+    // True while there is a hook and it is not running: the interpreter's
+    // instrumented loop runs then.
+    bool IsHooked() const { return !m_DebugHook.IsNull() && !m_bInDebugHook; }
+    bool m_bInDebugHook = false;
+
     // Calls callee with this and the arguments. On success result receives the
     // returned value with a reference the caller owns; on failure LastError and
     // ErrorLevels say what went wrong and where.
     bool Call(const SValue& callee, const SValue& thisValue, std::span<const SValue> arguments, SValue& result);
 
     const SValue& LastError() const { return m_LastError; }
-    // Drops the values on the stack and the error and suspend values, leaving
-    // nulls; the collector breaks cycles through a garbage thread with it (after
+    // Drops the values on the stack, the error and suspend values, the error
+    // handler and the debug hook, leaving nulls; the collector breaks cycles through a garbage thread with it (after
     // closing its free variables). The frames stay, so the thread can still be freed.
     void ReleaseValues();
     const std::vector<SStackLevel>& ErrorLevels() const { return m_ErrorLevels; }
@@ -177,6 +186,7 @@ private:
     CString* m_pOutOfMemory = nullptr; // ready before it is needed
     SValue m_LastError;
     SValue m_ErrorHandler;
+    SValue m_DebugHook;
     std::vector<SStackLevel> m_ErrorLevels;
     bool m_bErrorReported = false;
     bool m_bInErrorHandler = false;
