@@ -133,6 +133,7 @@ CThreadOwner NewThread(CThread& parent)
     if (CTable* pRoot = parent.RootTable())
         pThread->SetRootTable(pRoot);
     pThread->SetErrorHandler(parent.ErrorHandler());
+    pThread->SetDebugHook(parent.DebugHook());
     CopySlots(state.m_Machine, *parent.ConstTable(), *pThread->ConstTable());
     state.m_Threads.push_back(pThread.get());
     return CThreadOwner(state.m_pLink, pThread.release());
