@@ -237,11 +237,14 @@ void CParser::ParseWhile()
 {
     CFunctionState& function = Function();
     m_Tokens.Next();
+    int32_t headerLine = m_Tokens.Line();
     size_t testStart = function.Pc();
     size_t falseJump;
     ParseCondition(falseJump);
     size_t bodyStart = function.Pc();
     ParseLoopBody(SIZE_MAX);
+    // The repeated test belongs to the header's line, as in ParseFor.
+    function.SetLine(headerLine);
     RepeatLoopTest(testStart, falseJump, bodyStart);
     function.PatchJumpHere(falseJump);
     EndLoop();
@@ -274,6 +277,7 @@ void CParser::ParseFor()
 {
     CFunctionState& function = Function();
     m_Tokens.Next();
+    int32_t headerLine = m_Tokens.Line();
     m_Tokens.Expect('(');
     // The locals of the initialiser exist once, for the whole loop.
     size_t locals = function.LocalCount();
@@ -307,6 +311,9 @@ void CParser::ParseFor()
     CFunctionState::SCut increment = function.Cut(incrementStart);
     ParseLoopBody(SIZE_MAX);
     function.Paste(increment);
+    // The jump back belongs to the header's line, with the increment and the
+    // test it runs (what the debug hook tells and an interrupt reports).
+    function.SetLine(headerLine);
     if (falseJump == SIZE_MAX)
         function.EmitJumpTo(EOpcode::Jmp, 0, start);
     else
