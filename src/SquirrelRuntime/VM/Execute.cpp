@@ -9,6 +9,7 @@
 #include "Objects/Table.h"
 #include "Objects/ThreadState.h"
 #include "Objects/WeakRef.h"
+#include "VM/DebugHook.h"
 #include "VM/Frames.h"
 #include "VM/Interpreter.h"
 #include "VM/Operations.h"
@@ -39,9 +40,11 @@ namespace
 }
 
 // A new closure of the nested prototype: its free variables found or opened, its
-// environment and defaults taken from the registers after target.
-bool MakeClosure(CThread& thread, const CClosure& running, CPrototype* pPrototype, size_t target, bool bBound,
-                 SValue& result)
+// environment and defaults taken from the registers after target. Inlined into
+// both copies of the dispatch loop, which keeps the plain one's code as lean as
+// when it was the only one.
+[[gnu::always_inline]] inline bool MakeClosure(CThread& thread, const CClosure& running, CPrototype* pPrototype,
+                                               size_t target, bool bBound, SValue& result)
 {
     CMachine& machine = thread.Machine();
     CClosure* pClosure = CClosure::New(machine, pPrototype);
@@ -86,9 +89,9 @@ bool NewObject(CThread& thread, SObject* pObject, SValue& result)
 }
 
 // One step of foreach: the next key and value of the container after state, or
-// false at the end (bDone false means an error was raised).
-bool IterateStep(CThread& thread, const SValue& container, SValue& state, const SValue& lastKey, SValue& key,
-                 SValue& value, bool& bFailed)
+// false at the end (bDone false means an error was raised). Inlined like MakeClosure.
+[[gnu::always_inline]] inline bool IterateStep(CThread& thread, const SValue& container, SValue& state,
+                                               const SValue& lastKey, SValue& key, SValue& value, bool& bFailed)
 {
     bFailed = false;
     int64_t position = state.IsNull() ? 0 : state.m_Integer;
@@ -340,14 +343,18 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
     }
 }
 
-} // namespace
-
-bool Execute(CThread& thread)
+enum class ELoopEnd : uint8_t
 {
-    return ExecuteFrom(thread, thread.m_Frames.size() - 1, false);
-}
+    Returned, // the entry frame returned, or the thread suspended
+    Failed,
+    HookChanged, // the other loop is to go on: a debug hook came or went
+};
 
-bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
+// The dispatch loop, instrumented for the debug hook when bHooked. The loop without
+// it checks for a new hook only after a native function returns, which is how
+// setdebughook is reached (a hook set inside a metamethod is seen at the next one).
+// The hooked loop runs tail calls as plain calls, so the hook sees every frame.
+template <bool bHooked> ELoopEnd RunLoop(CThread& thread, size_t entryFrame, bool bThrow)
 {
     CMachine& machine = thread.Machine();
     std::vector<SValue>& stack = thread.m_Stack;
@@ -369,6 +376,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
     // again after each of its instructions.
     const SInstruction* pCode = nullptr;
     SValue* pRegisters = nullptr;
+    [[maybe_unused]] CLineTracker lines;
     auto loadFrame = [&]
     {
         const SFrame& frame = thread.m_Frames.back();
@@ -378,6 +386,8 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         pc = frame.m_Pc;
         pCode = pPrototype->m_Code.data();
         pRegisters = stack.data() + base;
+        if constexpr (bHooked)
+            lines.Enter(*pPrototype, pc);
     };
     auto reg = [&](uint8_t index) -> SValue& { return stack[base + index]; };
     auto literal = [&](int32_t index) -> const SValue& { return pPrototype->m_Literals[size_t(index)]; };
@@ -413,16 +423,40 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
         loadFrame();
         return true;
     };
+    // A generator's frame was put back on the stack: it runs from here.
+    auto enterResumed = [&]
+    {
+        loadFrame();
+        if constexpr (bHooked)
+            return CallDebugHook(thread, EHookEvent::Call);
+        return true;
+    };
 
     loadFrame();
     if (bThrow && !catchError())
-        return false;
+        return ELoopEnd::Failed;
     for (;;)
     {
+        if constexpr (bHooked)
+        {
+            if (!thread.IsHooked())
+            {
+                thread.m_Frames.back().m_Pc = pc;
+                return ELoopEnd::HookChanged;
+            }
+            // The frame's pc names the instruction after the reported one, as while it runs.
+            if (lines.StartsLine(*pPrototype, pc))
+            {
+                thread.m_Frames.back().m_Pc = pc + 1;
+                if (!CallDebugHook(thread, EHookEvent::Line) && !catchError())
+                    return ELoopEnd::Failed;
+                pRegisters = stack.data() + base;
+            }
+        }
         // The frame holds the running closure, so its code stays while the
         // instruction runs, up to a return or tail call that pops the frame.
         const SInstruction& instruction = pCode[pc++];
-        if (RunFastPath(machine, instruction, pCode, pc, pRegisters, *pClosure))
+        if (!bHooked && RunFastPath(machine, instruction, pCode, pc, pRegisters, *pClosure))
             continue;
         // Kept current so an error raised now records where it happened.
         thread.m_Frames.back().m_Pc = pc;
@@ -590,20 +624,32 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
                 machine.Assign(reg(uint8_t(a + 1)), reg(0));
             size_t resultSlot = instruction.m_C == NO_REGISTER ? CThread::NO_RESULT : base + instruction.m_C;
             const SValue& callee = reg(a);
-            ECallSetup setup = instruction.m_Op == EOpcode::TailCall ? SetUpTailCall(thread, base + a, instruction.m_B)
-                               : callee.m_Tag == ETag::Closure
-                                   ? CallClosure(thread, *static_cast<CClosure*>(callee.m_pObject), base + a + 1,
-                                                 instruction.m_B, resultSlot)
-                                   : SetUpCall(thread, base + a, instruction.m_B, resultSlot, false);
+            ECallSetup setup =
+                instruction.m_Op == EOpcode::TailCall && !bHooked ? SetUpTailCall(thread, base + a, instruction.m_B)
+                : callee.m_Tag == ETag::Closure ? CallClosure(thread, *static_cast<CClosure*>(callee.m_pObject),
+                                                              base + a + 1, instruction.m_B, resultSlot)
+                                                : SetUpCall(thread, base + a, instruction.m_B, resultSlot, false);
             bOk = setup != ECallSetup::Failed;
             if (setup == ECallSetup::Pushed)
+            {
                 loadFrame();
+                if constexpr (bHooked)
+                    bOk = CallDebugHook(thread, EHookEvent::Call);
+            }
             else if (setup == ECallSetup::Suspended)
-                return true;
+                return ELoopEnd::Returned;
+            else if (!bHooked && setup == ECallSetup::Done && thread.IsHooked())
+                return ELoopEnd::HookChanged;
             break;
         }
         case EOpcode::Return:
         {
+            if constexpr (bHooked)
+                if (!CallDebugHook(thread, EHookEvent::Return))
+                {
+                    bOk = false;
+                    break;
+                }
             const SFrame& frame = thread.m_Frames.back();
             // A constructor's call gives the new instance, whatever it returns.
             SValue value = frame.m_bConstructor ? reg(0) : instruction.m_B ? reg(a) : SValue();
@@ -624,7 +670,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             else
                 machine.Release(std::exchange(stack[resultSlot], value));
             if (bEntry)
-                return true;
+                return ELoopEnd::Returned;
             loadFrame();
             break;
         }
@@ -677,7 +723,7 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
                 bOk = ResumeGenerator(thread, generator, base + instruction.m_B + 1, true,
                                       pc + uint32_t(instruction.m_D));
                 if (bOk)
-                    loadFrame();
+                    bOk = enterResumed();
                 break;
             }
             SValue key;
@@ -718,6 +764,12 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             break;
         case EOpcode::Yield:
         {
+            if constexpr (bHooked)
+                if (!CallDebugHook(thread, EHookEvent::Return))
+                {
+                    bOk = false;
+                    break;
+                }
             SValue value = instruction.m_B ? reg(a) : SValue();
             AddRef(value);
             YieldGenerator(thread, value);
@@ -732,14 +784,43 @@ bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
             else
                 bOk = ResumeGenerator(thread, *static_cast<CGenerator*>(target.m_pObject), base + a, false, 0);
             if (bOk)
-                loadFrame();
+                bOk = enterResumed();
             break;
         }
         }
         pRegisters = stack.data() + base;
         if (!bOk && !catchError())
-            return false;
+            return ELoopEnd::Failed;
     }
+}
+
+// Runs the loop that fits the thread's hook, and the other one when that changes.
+bool Run(CThread& thread, size_t entryFrame, bool bThrow, bool bNewCall)
+{
+    // The call event of a new frame; the interrupt that may stop the hook is
+    // raised where the frame starts.
+    if (bNewCall && thread.IsHooked() && !CallDebugHook(thread, EHookEvent::Call))
+        bThrow = true;
+    for (;;)
+    {
+        ELoopEnd end =
+            thread.IsHooked() ? RunLoop<true>(thread, entryFrame, bThrow) : RunLoop<false>(thread, entryFrame, bThrow);
+        if (end != ELoopEnd::HookChanged)
+            return end == ELoopEnd::Returned;
+        bThrow = false;
+    }
+}
+
+} // namespace
+
+bool Execute(CThread& thread)
+{
+    return Run(thread, thread.m_Frames.size() - 1, false, true);
+}
+
+bool ExecuteFrom(CThread& thread, size_t entryFrame, bool bThrow)
+{
+    return Run(thread, entryFrame, bThrow, false);
 }
 
 } // namespace Tessel3D::Squirrel

@@ -80,7 +80,7 @@ bool CallThread(CThread& caller, CThreadObject& thread, std::span<const SValue> 
         machine.Assign(state.m_Stack[2 + index], arguments[index]);
     state.m_Status = EThreadStatus::Running;
     ECallSetup setup = SetUpCall(state, 0, uint32_t(1 + arguments.size()), 0, true);
-    bool bOk = setup != ECallSetup::Failed && (setup != ECallSetup::Pushed || ExecuteFrom(state, 0, false));
+    bool bOk = setup != ECallSetup::Failed && (setup != ECallSetup::Pushed || Execute(state));
     return FinishRun(caller, state, bOk, true, usedSlots, result);
 }
 
