@@ -31,6 +31,9 @@ TEST(SqInterruptTest, TheBudgetEndsEndlessScriptsPastEveryTrap)
         {"a thread",
          "local t = newthread(function() { while (true) {} })\ntry t.call() catch (e) print(\"caught \" + e)"},
         {"tail calls", "function f(n) { return f(n + 1) }\nf(0)"},
+        {"a loop under a debug hook", "setdebughook(function(e, s, l, n) {})\nwhile (true) {}"},
+        {"an endless debug hook",
+         "setdebughook(function(e, s, l, n) { if (s == \"endless.nut\") while (true) {} })\nlocal x = 1"},
         {"a trap in a function",
          "function spin() { while (true) {} }\nwhile (true) { try spin() catch (e) print(\"caught \" + e) }"},
     };

@@ -114,6 +114,12 @@ ENativeResult SetErrorHandler(CNativeCall& call)
     return call.ReturnNull();
 }
 
+ENativeResult SetDebugHook(CNativeCall& call)
+{
+    call.GetThread().SetDebugHook(call.GetArgument(2));
+    return call.ReturnNull();
+}
+
 // Debug information is always kept (error positions need it), so the flag changes nothing.
 ENativeResult EnableDebugInfo(CNativeCall& call)
 {
@@ -152,6 +158,7 @@ ENativeResult CompileString(CNativeCall& call)
 
 const SNativeEntry BASE_LIBRARY[] = {
     {"seterrorhandler", &SetErrorHandler, 2, ".c|o"},
+    {"setdebughook", &SetDebugHook, 2, ".c|o"},
     {"enabledebuginfo", &EnableDebugInfo, 2, nullptr},
     {"getroottable", &GetRootTable, 1, nullptr},
     {"setroottable", &SetRootTable, 2, nullptr},

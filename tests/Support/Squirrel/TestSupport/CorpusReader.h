@@ -23,7 +23,7 @@ inline constexpr const char* CORPUS_GROUPS[] = {
     "lexical",  "datatypes",        "expressions", "statements",   "functions", "tables",     "constants",
     "safety",   "generators",       "threads",     "string",       "format",    "regexp",     "blob",
     "io",       "defaultdelegates", "baselib",     "math",         "system",    "delegation", "metamethods",
-    "weakrefs", "collector",        "classes",     "errorhandler", "fastpaths"};
+    "weakrefs", "collector",        "classes",     "errorhandler", "fastpaths", "debughook"};
 
 struct SCorpusCase
 {

@@ -89,6 +89,20 @@ print(collectgarbage())
 //| 7
 //| 4
 
+//@ case: a thread's error handler and debug hook are part of it: a cycle through either is freed
+function cycleThrough(setter) {
+    local box = {}
+    box.t <- newthread(function(b, set) { set(function(...) { return b }) })
+    box.t.call(box, setter)
+}
+cycleThrough(seterrorhandler)
+print(collectgarbage())
+cycleThrough(setdebughook)
+print(collectgarbage())
+//@ output:
+//| 4
+//| 4
+
 //@ case: a live function sharing a free variable of a garbage generator still reads its value
 function counter() { local n = 0; ::peek <- function() { return n }; while (true) { n++; yield n } }
 function startCounter() { local box = {}; box.me <- box; box.g <- counter(); resume box.g; resume box.g }
