@@ -27,7 +27,7 @@ uint32_t Mix(uint64_t bits)
     return uint32_t(bits);
 }
 
-uint32_t HashKey(const SValue& key)
+[[gnu::always_inline]] inline uint32_t HashKey(const SValue& key)
 {
     switch (key.m_Tag)
     {

@@ -243,6 +243,40 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
     return uint64_t(key.m_Integer) < array.Size() ? &array.At(size_t(key.m_Integer)) : nullptr;
 }
 
+// The fast paths of names and methods found in a table's own slots: in a table's
+// method its fields, and a method call on a table. Kept out of line, so the
+// dispatch loop's code stays as it is for everything else.
+[[gnu::noinline]] bool RunOwnSlotPath(CMachine& machine, const SInstruction& instruction, SValue* pRegisters,
+                                      const CPrototype& prototype)
+{
+    const SValue& name = prototype.m_Literals[size_t(instruction.m_D)];
+    SValue& target = pRegisters[instruction.m_A];
+    switch (instruction.m_Op)
+    {
+    case EOpcode::GetName:
+        if (const SValue* pSlot = DirectSlot(pRegisters[0], name))
+        {
+            machine.Assign(target, FetchedValue(*pSlot));
+            return true;
+        }
+        return false;
+    case EOpcode::SetName:
+        return pRegisters[0].m_Tag == ETag::Table &&
+               static_cast<CTable*>(pRegisters[0].m_pObject)->Set(machine, name, target);
+    default:
+    {
+        // PrepCallK: the object goes to R[A+1] first, since R[A] may be its register.
+        const SValue& object = pRegisters[instruction.m_B];
+        const SValue* pSlot = DirectSlot(object, name);
+        if (!pSlot)
+            return false;
+        machine.Assign(pRegisters[instruction.m_A + 1], object);
+        machine.Assign(target, FetchedValue(*pSlot));
+        return true;
+    }
+    }
+}
+
 // The common cases of the frequent instructions, which cannot fail, call out or need
 // a safe point: integer arithmetic and comparisons, moves, forward jumps and backward
 // ones while nothing needs attention, existing table slots and array elements. A
@@ -321,6 +355,10 @@ const SValue* DirectSlot(const SValue& container, const SValue& key)
         }
         return false;
     }
+    case EOpcode::GetName:
+    case EOpcode::SetName:
+    case EOpcode::PrepCallK:
+        return RunOwnSlotPath(machine, instruction, pRegisters, closure.Prototype());
     case EOpcode::SetK:
         return target.m_Tag == ETag::Table &&
                static_cast<CTable*>(target.m_pObject)

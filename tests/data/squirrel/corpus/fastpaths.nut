@@ -167,3 +167,21 @@ while (w) w--
 print(out.reduce(@(a, b) a + "," + b) + " " + i + " " + n + " " + w)
 //@ output:
 //| 2,4,6,0,-6,-9 8 4 0
+
+//@ case: names and method calls found in a table's own slots, on its delegate, in the root table or through a weak reference
+::shared <- "root"
+local parent = {inherited = 1, greet = function() { return "parent " + own }}
+local t = {own = 1, weak = null, bump = function(k) { own += k; inherited += k; shared = "set from t"; return own }}
+t.setdelegate(parent)
+local target = {v = 5}
+t.weak = target.weakref()
+print(t.bump(2) + " " + t.own + " " + t.inherited + " " + parent.inherited + " " + ("inherited" in t) + " " + shared)
+print(t.greet() + " " + t.len() + " " + (function() { return weak.v }).bindenv(t)())
+local make = function() { return {m = function() { return this.len() }, x = 1} }
+print(make().m() + " " + [1, 2].len())
+try t.missing() catch (e) print(e)
+//@ output:
+//| 3 3 3 3 true set from t
+//| parent 3 3 5
+//| 2 2
+//| the index 'missing' does not exist
