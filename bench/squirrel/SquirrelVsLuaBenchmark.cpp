@@ -1,8 +1,8 @@
 // Squirrel against Lua on the same small programs: a recursive function, a numeric
-// loop, table and array access, string building and a reflected native call. Each
-// program is one script whose top level does the work and hands its result to the
-// reflected report(value), so both engines are timed through the same interface a
-// resource uses (compiling is a negligible part). The "ratio" counter is
+// loop, table and array access, string building, a method call on a table and a
+// reflected native call. Each program is one script whose top level does the work
+// and hands its result to the reflected report(value), so both engines are timed
+// through the same interface a resource uses (compiling is a negligible part). The "ratio" counter is
 // Squirrel / Lua; the goal is at most 2 on every program.
 
 #include "Engine/NativeState.h"
@@ -45,6 +45,12 @@ const SProgram PROGRAMS[] = {
      100100000},
     {"string_building", "local s = '' for i = 1, 20000 do s = s .. 'ab' end report(#s)",
      "local s = \"\"; for (local i = 1; i <= 20000; i += 1) s += \"ab\"; report(s.len());", 40000},
+    {"method_call",
+     "local o = {n = 0} function o:add(k) self.n = self.n + k end "
+     "for i = 1, 300000 do o:add(i % 3) end report(o.n)",
+     "local o = {n = 0, add = function(k) { n += k; }}; "
+     "for (local i = 1; i <= 300000; i += 1) o.add(i % 3); report(o.n);",
+     300000},
     {"native_call", "local s = 0 for i = 1, 300000 do s = add(s, i % 100) end report(s)",
      "local s = 0; for (local i = 1; i <= 300000; i += 1) s = add(s, i % 100); report(s);", 14850000},
 };
